@@ -1,0 +1,105 @@
+// Board-side records: layers, points, shapes (the one geometric record) and
+// pads or vias placed directly on the board or in a footprint.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct Net;
+struct PadStyle;
+struct DesignState;
+
+constexpr int16_t all_signal_layers = 10000;
+constexpr int16_t all_plane_layers = 10001;
+
+enum LayerType : int16_t {
+  type_other = 0,
+  type_signal = 10000,
+  type_plane = 10001,
+  type_board = 10002,
+};
+
+enum Direction : int16_t {
+  direction_none = 0,
+  direction_horizontal = 1,
+  direction_vertical = 2,
+  direction_off = 3,
+};
+
+enum ShapeKind : int16_t {
+  shape_none = -1,
+  shape_oval = 1,
+  shape_rect = 2,
+  shape_circle = 3,
+  shape_path = 4,
+  shape_polygon = 5,
+  shape_qarc = 6,
+  shape_plane = 7,
+};
+
+enum BoardPadKind : int16_t {
+  board_via = 1,
+  board_pad = 2,
+};
+
+struct Layer {
+  std::string name;
+  int16_t layer_number = 0;
+  int16_t direction = direction_none;
+  int16_t layer_type = type_other;
+  float width = 0.0f;
+  float pad_to_line_clearance = 0.0f;
+  float pad_to_pad_clearance = 0.0f;
+  float line_to_line_clearance = 0.0f;
+  float via_to_pad_clearance = 0.0f;
+  float via_to_line_clearance = 0.0f;
+  float via_to_via_clearance = 0.0f;
+  Net* plane_net = nullptr;
+  Layer* next = nullptr;
+  std::string lookup_key;  // the name as read, ASCII-lowercased
+};
+
+struct Point {
+  float x = 0.0f;
+  float y = 0.0f;
+  Point* next = nullptr;
+};
+
+struct Shape {
+  int16_t layer = 0;
+  int16_t kind = 0;
+  Point* first_point = nullptr;
+  Point* last_point = nullptr;
+  float width = 0.0f;
+  float height = 0.0f;
+  int32_t mirrored = 0;
+  int32_t chained = 0;
+  Net* net = nullptr;
+  Shape* next = nullptr;
+};
+
+struct BoardPad {
+  Point* position = nullptr;
+  int16_t kind = 0;
+  float rotation = 0.0f;
+  int32_t flipped = 0;
+  Net* net = nullptr;
+  PadStyle* style = nullptr;
+  BoardPad* next = nullptr;
+};
+
+// A new layer inserted by the layer order rule: Top at the head, Bottom at the
+// end, any other before the first Bottom behind the head. Null on shortage.
+Layer* add_layer(DesignState& design, std::string_view name);
+Layer* find_layer_by_name(DesignState& design, std::string_view name);
+Layer* find_layer_by_number(DesignState& design, int16_t number);
+
+// A new zero-filled point or shape owned by the design, linked nowhere.
+Point* new_point(DesignState& design, float x, float y);
+Shape* new_shape(DesignState& design);
+// A new zero-filled board pad pushed at the head of `list`.
+BoardPad* new_board_pad(DesignState& design, BoardPad*& list);
+
+void push_shape(Shape*& list, Shape* shape);
+void append_point(Shape* shape, Point* point);

@@ -1,0 +1,90 @@
+// The one design state of a run: file units, design-wide values, the heads of
+// every list (newest first), the record stores and the name indexes.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "design/board_records.h"
+#include "design/library_records.h"
+#include "design/netlist_records.h"
+
+struct Report;
+
+struct PairHash {
+  size_t operator()(const std::pair<const void*, const void*>& key) const {
+    return std::hash<const void*>()(key.first) * 31u ^ std::hash<const void*>()(key.second);
+  }
+};
+
+struct DesignState {
+  // Design-wide values.
+  std::optional<std::string> file_units;
+  float default_width = -1.0f;
+  float board_edge_clearance = -1.0f;
+
+  // List heads, newest first (layers by the layer order rule).
+  PadStyle* pad_styles = nullptr;
+  PatternDef* pattern_defs = nullptr;
+  Image* images = nullptr;
+  CompDef* comp_defs = nullptr;
+  CompInst* comp_insts = nullptr;
+  Net* nets = nullptr;
+  NetClass* net_classes = nullptr;
+  ClassPairRule* class_pair_rules = nullptr;
+  Layer* layers = nullptr;
+  Shape* outline_shapes = nullptr;
+  Shape* wiring_shapes = nullptr;
+  Shape* plane_shapes = nullptr;
+  Shape* keepout_shapes = nullptr;
+  BoardPad* board_pads = nullptr;
+  Shape* boundary_shape = nullptr;
+  Shape* outline_objects = nullptr;
+
+  // Where a memory shortage is reported (message 1); may be null in tests.
+  Report* report = nullptr;
+
+  // Record stores: stable addresses for the whole run.
+  std::deque<Point> point_store;
+  std::deque<Shape> shape_store;
+  std::deque<BoardPad> board_pad_store;
+  std::deque<Layer> layer_store;
+  std::deque<PadStyle> pad_style_store;
+  std::deque<PatternDef> pattern_def_store;
+  std::deque<PatternPad> pattern_pad_store;
+  std::deque<Image> image_store;
+  std::deque<CompDef> comp_def_store;
+  std::deque<PinMapEntry> pin_map_store;
+  std::deque<Attribute> attribute_store;
+  std::deque<CompInst> comp_inst_store;
+  std::deque<Net> net_store;
+  std::deque<NetNode> net_node_store;
+  std::deque<NetClass> net_class_store;
+  std::deque<NameItem> name_item_store;
+  std::deque<ClassPairRule> class_pair_store;
+
+  // Name indexes: the newest record of each key, keyed by the name as read
+  // (ASCII-lowercased where the lookup ignores case).
+  uint64_t pad_style_sequence = 0;
+  std::unordered_map<std::string, PadStyle*> via_style_by_name;
+  std::unordered_map<std::string, PadStyle*> pad_style_by_name;
+  std::unordered_map<std::string, PatternDef*> pattern_def_by_key;
+  std::unordered_map<std::string, Image*> image_by_name;
+  std::unordered_map<std::pair<const void*, const void*>, Image*, PairHash> image_by_pair;
+  std::unordered_map<std::string, CompDef*> comp_def_by_key;
+  std::unordered_map<std::string, CompInst*> comp_inst_by_key;
+  std::unordered_map<std::string, Net*> net_by_key;
+  // Layer indexes, rebuilt from the list after a layer has been added.
+  bool layer_index_valid = false;
+  std::unordered_map<std::string, Layer*> layer_by_key;
+  std::unordered_map<int16_t, Layer*> layer_by_number;
+
+  DesignState() = default;
+  DesignState(const DesignState&) = delete;
+  DesignState& operator=(const DesignState&) = delete;
+};

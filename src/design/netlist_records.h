@@ -1,0 +1,165 @@
+// Netlist records: component instances, nets with their nodes, net classes,
+// class-to-class rules and the routing-rule set of nets and classes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "design/board_records.h"
+
+struct CompDef;
+struct Image;
+struct PadStyle;
+struct Attribute;
+struct DesignState;
+
+// The clearance slots; the names are the output's clearance type words.
+enum class ClearanceType : int {
+  general = 0,
+  area_area,
+  pin_pin,
+  pin_smd,
+  pin_via,
+  pin_wire,
+  pin_area,
+  smd_smd,
+  smd_via,
+  smd_wire,
+  smd_area,
+  via_via,
+  via_wire,
+  via_area,
+  wire_wire,
+  wire_area,
+  smd_via_same_net,
+  via_via_same_net,
+  buried_via_gap,
+  antipad_gap,
+  pad_to_turn_gap,
+  smd_to_turn_gap,
+  drill_gap,
+};
+constexpr int clearance_slot_count = 23;
+using ClearanceTable = std::array<float, clearance_slot_count>;
+
+inline ClearanceTable unset_clearances() {
+  ClearanceTable table;
+  table.fill(-1.0f);
+  return table;
+}
+
+struct RuleSet {
+  int32_t no_autoroute = 0;
+  int32_t no_ripup = 0;
+  PadStyle* use_via = nullptr;
+  float width = -1.0f;
+  int32_t max_vias = -1;
+  float length_min = -1.0f;
+  float length_max = -1.0f;
+  float length_gap = -1.0f;
+  ClearanceTable clearance = unset_clearances();
+  int32_t tjunctions = 1;
+  int32_t paral_noise_checks = 0;
+  int32_t paral_seg_checks = 0;
+  int32_t tandem_noise_checks = 0;
+  int32_t tandem_seg_checks = 0;
+  std::optional<std::string> use_layers;
+  std::optional<std::string> junction_type;
+  std::optional<std::string> expose_pins;
+  std::optional<std::string> load_pins;
+  std::optional<std::string> source_pins;
+  std::optional<std::string> reorder;
+  std::optional<std::string> terminator_pins;
+  std::optional<std::string> via_at_smd;
+  int32_t priority = -1;
+  int32_t limit_bends = -1;
+  int32_t limit_crossing = -1;
+  float limit_way = -1.0f;
+  int32_t max_noise = -1;
+  float max_stagger = -1.0f;
+  float max_stub = -1.0f;
+  float paral_noise_gap = -1.0f;
+  float paral_noise_thresh = -1.0f;
+  int32_t paral_noise_weight = -1;
+  float paral_seg_gap = -1.0f;
+  float paral_seg_limit = -1.0f;
+  float tandem_noise_gap = -1.0f;
+  float tandem_noise_thresh = -1.0f;
+  int32_t tandem_noise_weight = -1;
+  float tandem_seg_gap = -1.0f;
+  float tandem_seg_limit = -1.0f;
+};
+
+struct NameItem {
+  std::string name;
+  NameItem* next = nullptr;
+};
+
+struct NetNode {
+  std::string comp_ref;
+  std::string pin_ref;
+  NetNode* next = nullptr;
+};
+
+struct Net {
+  std::string name;
+  NetNode* nodes = nullptr;
+  RuleSet rules;
+  Net* next = nullptr;
+};
+
+struct NetClass {
+  std::string name;
+  NameItem* member_nets = nullptr;
+  RuleSet rules;
+  NetClass* next = nullptr;
+};
+
+struct ClassPairRule {
+  NameItem* class_names = nullptr;
+  ClearanceTable clearance = unset_clearances();
+  int32_t paral_noise_checks = 0;
+  int32_t paral_seg_checks = 0;
+  int32_t tandem_noise_checks = 0;
+  int32_t tandem_seg_checks = 0;
+  float paral_noise_gap = -1.0f;
+  float paral_noise_thresh = -1.0f;
+  int32_t paral_noise_weight = -1;
+  float paral_seg_gap = -1.0f;
+  float paral_seg_limit = -1.0f;
+  float tandem_noise_gap = -1.0f;
+  float tandem_noise_thresh = -1.0f;
+  int32_t tandem_noise_weight = -1;
+  float tandem_seg_gap = -1.0f;
+  float tandem_seg_limit = -1.0f;
+  ClassPairRule* next = nullptr;
+};
+
+struct CompInst {
+  std::string name;
+  std::optional<std::string> original_name;
+  CompDef* comp_def = nullptr;
+  Image* image = nullptr;
+  int32_t placed = 0;
+  int32_t flipped = 0;
+  int32_t fixed = 0;
+  Point location;
+  float rotation = 0.0f;
+  Attribute* attrs = nullptr;
+  CompInst* next = nullptr;
+};
+
+CompInst* new_comp_inst(DesignState& design, std::string_view name);
+// Newest instance whose name equals `name` ignoring ASCII case.
+CompInst* find_comp_inst(const DesignState& design, std::string_view name);
+Net* new_net(DesignState& design, std::string_view name);
+Net* find_net(const DesignState& design, std::string_view name);
+NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,
+                      const std::string* pin_ref);
+NetClass* new_net_class(DesignState& design, std::string_view name);
+NameItem* add_class_member(DesignState& design, NetClass* net_class, const std::string* net_name);
+ClassPairRule* new_class_pair_rule(DesignState& design);
+NameItem* add_pair_class(DesignState& design, ClassPairRule* rule, const std::string* class_name);

@@ -1,0 +1,47 @@
+// Buffered text output to a file or to standard output. Remembers the first
+// write error so that a full disk is reported when the stream is closed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class TextOut {
+ public:
+  TextOut() = default;
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+  ~TextOut();
+
+  // Creates (or truncates) the named file. False when it cannot be created.
+  bool open_file(const std::string& path);
+  // Writes to an already open C stream (standard output); never closes it.
+  void attach(std::FILE* stream);
+  bool is_open() const { return file_ != nullptr; }
+
+  void put(std::string_view text);
+  void put_char(char c);
+  // C's "%g" of the float widened to double.
+  void put_g(float value);
+  // Decimal integer ("%ld", "%hd", "%d" are all plain decimal here).
+  void put_int(long long value);
+
+  // Pushes buffered bytes to the stream. False once any write has failed.
+  bool flush();
+  // Flushes and closes a file opened by open_file. False when any write,
+  // the flush or the close failed.
+  bool close();
+  bool failed() const { return failed_; }
+
+ private:
+  void drain();
+
+  std::FILE* file_ = nullptr;
+  bool owns_file_ = false;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+// "%g" of a float widened to double, appended to out.
+void append_g(std::string& out, float value);

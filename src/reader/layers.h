@@ -1,0 +1,12 @@
+// Reader of the pcbDesign section: layers and layer state.
+#pragma once
+
+#include <cstdint>
+
+#include "design/design_state.h"
+#include "driver/report.h"
+#include "scan/token_reader.h"
+
+// Entered right after the section keyword; reads up to and including the
+// section's closing ")".
+int16_t read_pcb_design(TokenReader& tokens, DesignState& design, Report& report);

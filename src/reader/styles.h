@@ -1,0 +1,12 @@
+// Reader of the library section and of its pad and via styles.
+#pragma once
+
+#include <cstdint>
+
+#include "design/design_state.h"
+#include "driver/report.h"
+#include "scan/token_reader.h"
+
+// Entered right after the section keyword; reads up to and including the
+// section's closing ")".
+int16_t read_library_section(TokenReader& tokens, DesignState& design, Report& report);

@@ -1,0 +1,25 @@
+// ASCII-only letter case helpers. Bytes 0x80 to 0xFF are ordinary characters:
+// they are never folded and never passed to the C library's character classes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+inline char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline bool ascii_is_digit(char c) { return c >= '0' && c <= '9'; }
+
+inline std::string ascii_lowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
+inline bool equals_ignore_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}

@@ -1,0 +1,91 @@
+// The token reader: turns the input design file into words, numbers and
+// parentheses, one logical line at a time, and offers the small reading
+// idioms every section reader uses.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/report.h"
+
+enum TokenKind : int32_t {
+  token_none = 0,
+  token_word = 1,
+  token_integer = 2,
+  token_real = 3,
+};
+
+// The longest token text handed out; longer tokens are cut.
+constexpr size_t max_token_length = 1023;
+
+struct Token {
+  int32_t start = 0;
+  int32_t length = 0;
+  int32_t kind = token_word;
+  int32_t integer_value = 0;
+  float real_value = 0.0f;
+};
+
+struct TokenReader {
+  // Source: an open file, or an in-memory text (tests, fuzzing).
+  std::FILE* source = nullptr;
+  bool has_source = false;
+  std::string memory_text;
+  size_t memory_pos = 0;
+
+  std::string current_file_name;
+  int32_t line_number = 0;
+
+  // Block buffer of raw input bytes.
+  std::vector<char> block;
+  size_t block_pos = 0;
+  size_t block_len = 0;
+  bool source_ended = false;
+
+  std::string line_buffer;
+  std::vector<Token> token_table;
+  int32_t token_count = 0;
+  int32_t token_index = 0;
+  std::string token_text;  // assembled text of the token being split
+
+  char quote_char = '"';
+  char comment_char = '#';
+  std::string separators = "()";
+
+  // Kind and values of the token handed out last by next_token.
+  int32_t kind = token_none;
+  int32_t integer_value = 0;
+  float real_value = 0.0f;
+
+  TokenReader() = default;
+  TokenReader(const TokenReader&) = delete;
+  TokenReader& operator=(const TokenReader&) = delete;
+  ~TokenReader();
+};
+
+// Opens the named file; prints message 13 and returns 1 when it cannot be
+// opened or read as a file.
+int16_t open_token_reader(TokenReader& reader, const std::string& file_name, Report& report);
+// Reads from a text held in memory, under the given file name.
+void open_token_reader_on_text(TokenReader& reader, std::string text,
+                               const std::string& file_name);
+void configure_token_reader(TokenReader& reader, char quote_char, char comment_char,
+                            std::string_view separators);
+void close_token_reader(TokenReader& reader);
+
+// 0 with the token text in `text`; 1 at the end of input (kind token_none,
+// `text` left unchanged).
+int16_t next_token(TokenReader& reader, std::string& text);
+// -1 when no token could be read, 0 when the token equals the keyword
+// ignoring ASCII case, 1 otherwise. The token is consumed and stays in `text`.
+int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text);
+void unread_token(TokenReader& reader);
+// 0 once a token equal to the keyword (ignoring case) has been consumed;
+// 1 when the input ends first.
+int16_t scan_to_token(TokenReader& reader, std::string_view keyword);
+// Consumes up to and including the ")" closing the current list.
+// 0 on success, -1 when the input ends first.
+int16_t skip_to_close(TokenReader& reader);

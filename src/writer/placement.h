@@ -1,0 +1,10 @@
+// Writer of the placement section.
+#pragma once
+
+#include <cstdint>
+
+#include "design/design_state.h"
+#include "driver/report.h"
+#include "writer/frame.h"
+
+int16_t write_placement_section(DesignState& design, DesignStream& stream, Report& report);
