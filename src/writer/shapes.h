@@ -1,0 +1,11 @@
+// Writes one Shape as one figure of the design file (path, rect, circle, qarc
+// or polygon on a named layer).
+#pragma once
+
+#include "design/design_state.h"
+#include "writer/frame.h"
+
+// The offsets place the centre of ovals, rects and circles; points of paths,
+// qarcs and polygons are written where they are.
+void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, float x_offset,
+                 float y_offset);
