@@ -10,3 +10,8 @@
 // Entered right after the section keyword; reads up to and including the
 // section's closing ")".
 int16_t read_pcb_design(TokenReader& tokens, DesignState& design, Report& report);
+// Entered right after the keyword layerDef; reads the layer up to and
+// including its ")" and adds it to the layer stack.
+int16_t read_layer_def(TokenReader& tokens, DesignState& design, Report& report);
+// Entered right after the keyword programState; marks the disabled layers.
+int16_t read_program_state(TokenReader& tokens, DesignState& design, Report& report);
