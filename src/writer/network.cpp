@@ -1,4 +1,142 @@
-// Writer of the network section.
+// Writer of the network section: one entry per net with its wrapped pins
+// line, the power-fanout analysis against the plane layers of the net, the
+// net's rule lines, then the class and class_class entries.
 #include "writer/network.h"
 
-int16_t write_network_section(DesignState&, DesignStream&, Report&) { return 0; }
+#include <new>
+#include <string>
+#include <vector>
+
+#include "scan/ascii_case.h"
+#include "writer/rules.h"
+
+namespace {
+
+const std::unordered_map<std::string, int16_t>& pads_by_pin_of(PinPadIndex& index,
+                                                               const CompDef& comp_def) {
+  auto [slot, inserted] = index.pads_by_pin.try_emplace(&comp_def);
+  if (inserted) {
+    // Walking from the head and keeping the first entry of each name gives
+    // what a walk of the pin map from its head finds.
+    for (const PinMapEntry* entry = comp_def.pin_map; entry != nullptr; entry = entry->next)
+      if (entry->pin_name.has_value())
+        slot->second.try_emplace(ascii_lowered(*entry->pin_name), entry->pad_number);
+  }
+  return slot->second;
+}
+
+// The layer numbers of the plane layers whose plane net is this net, in list
+// order.
+std::vector<int16_t> plane_layers_of(const DesignState& design, const Net& net) {
+  std::vector<int16_t> numbers;
+  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next)
+    if (layer->layer_type == type_plane && layer->plane_net == &net)
+      numbers.push_back(layer->layer_number);
+  return numbers;
+}
+
+// A pad reaches a plane when its style has a shape on that plane layer, or
+// when the style's first all-plane-layers shape is one that gets written.
+bool style_reaches_planes(const PadStyle* style, const std::vector<int16_t>& planes) {
+  const Shape* shapes = style != nullptr ? style->shapes : nullptr;
+  for (int16_t number : planes)
+    for (const Shape* shape = shapes; shape != nullptr; shape = shape->next)
+      if (shape->layer == number) return true;
+  for (const Shape* shape = shapes; shape != nullptr; shape = shape->next)
+    if (shape->layer == all_plane_layers) return shape->kind != shape_none;
+  return false;
+}
+
+bool node_needs_fanout(const DesignState& design, PinPadIndex& index, const NetNode& node,
+                       const std::vector<int16_t>& planes) {
+  if (planes.empty()) return false;
+  const PatternPad* pad = find_pin_pad(design, index, node);
+  if (pad == nullptr) return false;
+  return !style_reaches_planes(pad->style, planes);
+}
+
+std::string pin_text_of(const NetNode& node) {
+  std::string text;
+  text.reserve(node.comp_ref.size() + 1 + node.pin_ref.size());
+  text += node.comp_ref;
+  text += '-';
+  text += node.pin_ref;
+  return text;
+}
+
+// Appends one pin to the expose list: a blank between pins, none before the
+// first. The text grows in place, so many pins cost linear time.
+void append_expose_pin(std::optional<std::string>& expose_pins, std::string_view pin) {
+  if (!expose_pins.has_value()) {
+    expose_pins.emplace(pin);
+    return;
+  }
+  expose_pins->push_back(' ');
+  expose_pins->append(pin);
+}
+
+long long expose_growth_size(const std::optional<std::string>& expose_pins, size_t pin_size) {
+  size_t old_size = expose_pins.has_value() ? expose_pins->size() + 1 : 0;
+  return static_cast<long long>(old_size + pin_size + 1);
+}
+
+}  // namespace
+
+PatternPad* find_pin_pad(const DesignState& design, PinPadIndex& index, const NetNode& node) {
+  const CompInst* inst = find_comp_inst(design, node.comp_ref);
+  if (inst == nullptr || inst->comp_def == nullptr) return nullptr;
+  const auto& pads_by_pin = pads_by_pin_of(index, *inst->comp_def);
+  auto found = pads_by_pin.find(ascii_lowered(node.pin_ref));
+  if (found == pads_by_pin.end() || found->second == -1) return nullptr;
+  if (inst->image == nullptr || inst->image->pattern == nullptr) return nullptr;
+  return find_pattern_pad(*inst->image->pattern, found->second);
+}
+
+bool needs_power_fanout(const DesignState& design, PinPadIndex& index, const NetNode& node,
+                        const Net& net) {
+  return node_needs_fanout(design, index, node, plane_layers_of(design, net));
+}
+
+int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report,
+                       PinPadIndex& index, Net& net, bool& has_fanout_pin) {
+  has_fanout_pin = false;
+  const std::vector<int16_t> planes = plane_layers_of(design, net);
+  write_token_list(stream, 1, "   (pins ");
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
+    std::string pin = pin_text_of(*node);
+    // The quoted form, apostrophes included, goes both into the pins line
+    // and into the expose list, so that both hold the same list item.
+    std::string quoted(quote_name(stream, pin));
+    write_token_list(stream, 0, quoted);
+    if (!node_needs_fanout(design, index, *node, planes)) continue;
+    try {
+      append_expose_pin(net.rules.expose_pins, quoted);
+    } catch (const std::bad_alloc&) {
+      report_memory_shortage(report, expose_growth_size(net.rules.expose_pins, quoted.size()));
+      return 1;
+    }
+    has_fanout_pin = true;
+  }
+  stream.out.put(")\n");
+  return 0;
+}
+
+int16_t write_network_section(DesignState& design, DesignStream& stream, Report& report) {
+  report_text(report, "# Writing network section.\n");
+  stream.out.put(" (network \n");
+  PinPadIndex index;
+  for (Net* net = design.nets; net != nullptr; net = net->next) {
+    stream.out.put("  (net ");
+    stream.out.put(quote_name(stream, net->name));
+    stream.out.put("\n");
+    bool has_fanout_pin = false;
+    if (write_net_pins(design, stream, report, index, *net, has_fanout_pin) != 0) return 1;
+    if (has_fanout_pin) stream.out.put("   (rule (power_fanout (order pin_cap_via)))\n");
+    write_rule_lines(design, stream, net->rules, RuleOwner::net);
+    stream.out.put("  )\n");
+  }
+  write_class_entries(design, stream);
+  write_class_pair_entries(design, stream);
+  stream.out.put(" )\n");
+  return 0;
+}

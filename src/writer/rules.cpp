@@ -1,0 +1,323 @@
+// Routing rules of the network section. The rule and circuit lines of a rule
+// set are one table of rows written in order; each row names the field it
+// tests and the text around its value, or a small writer of its own for the
+// lines that take more than one field. Each row also carries its group, so a
+// later output form can leave whole groups out without touching the rows.
+#include "writer/rules.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace {
+
+bool is_given(float value) { return value > -1.0f; }
+bool is_given(int32_t value) { return value >= 0; }
+
+void put_number_between(DesignStream& stream, std::string_view head, float value,
+                   std::string_view tail) {
+  stream.out.put(head);
+  stream.out.put_g(value);
+  stream.out.put(tail);
+}
+
+// --- Clearance slots -------------------------------------------------------
+
+struct ClearanceRow {
+  ClearanceType slot;
+  std::string_view type_word;  // empty for the untyped clearance
+};
+
+constexpr std::array<ClearanceRow, clearance_slot_count> clearance_rows = {{
+    {ClearanceType::general, ""},
+    {ClearanceType::area_area, "area_area"},
+    {ClearanceType::pin_pin, "pin_pin"},
+    {ClearanceType::pin_smd, "pin_smd"},
+    {ClearanceType::pin_via, "pin_via"},
+    {ClearanceType::pin_wire, "pin_wire"},
+    {ClearanceType::pin_area, "pin_area"},
+    {ClearanceType::smd_smd, "smd_smd"},
+    {ClearanceType::smd_via, "smd_via"},
+    {ClearanceType::smd_wire, "smd_wire"},
+    {ClearanceType::smd_area, "smd_area"},
+    {ClearanceType::via_via, "via_via"},
+    {ClearanceType::via_wire, "via_wire"},
+    {ClearanceType::via_area, "via_area"},
+    {ClearanceType::wire_wire, "wire_wire"},
+    {ClearanceType::wire_area, "wire_area"},
+    {ClearanceType::smd_via_same_net, "smd_via_same_net"},
+    {ClearanceType::via_via_same_net, "via_via_same_net"},
+    {ClearanceType::buried_via_gap, "buried_via_gap"},
+    {ClearanceType::antipad_gap, "antipad_gap"},
+    {ClearanceType::pad_to_turn_gap, "pad_to_turn_gap"},
+    {ClearanceType::smd_to_turn_gap, "smd_to_turn_gap"},
+    {ClearanceType::drill_gap, "drill_gap"},
+}};
+
+// --- Lines that take more than one field ----------------------------------
+
+void write_use_via(DesignState& design, DesignStream& stream, const RuleSet& rules) {
+  if (rules.use_via == nullptr) return;
+  std::string padstack = via_padstack_name(design, *rules.use_via);
+  stream.out.put("   (circuit (use_via ");
+  stream.out.put(quote_name(stream, padstack));
+  stream.out.put(" ))\n");
+}
+
+// A bound that is not given is written as -1.
+void write_length(DesignState&, DesignStream& stream, const RuleSet& rules) {
+  if (!is_given(rules.length_max) && !is_given(rules.length_min)) return;
+  float max = is_given(rules.length_max) ? rules.length_max : -1.0f;
+  float min = is_given(rules.length_min) ? rules.length_min : -1.0f;
+  stream.out.put("   (circuit (length ");
+  stream.out.put_g(max);
+  stream.out.put(" ");
+  stream.out.put_g(min);
+  if (is_given(rules.length_gap)) {
+    stream.out.put(" (gap ");
+    stream.out.put_g(rules.length_gap);
+    stream.out.put(")");
+  }
+  stream.out.put("))\n");
+}
+
+void write_rule_clearances(DesignState&, DesignStream& stream, const RuleSet& rules) {
+  write_clearance_lines(stream, rules.clearance);
+}
+
+void write_tjunction(DesignState&, DesignStream& stream, const RuleSet& rules) {
+  stream.out.put(rules.tjunctions != 0 ? "   (rule (tjunction on))\n"
+                                       : "   (rule (tjunction off))\n");
+}
+
+void write_parallel_noise(DesignState&, DesignStream& stream, const RuleSet& rules) {
+  write_noise_lines(stream, "parallel_noise", rules.paral_noise_checks, rules.paral_noise_gap,
+                    rules.paral_noise_thresh, rules.paral_noise_weight);
+}
+
+void write_parallel_segment(DesignState&, DesignStream& stream, const RuleSet& rules) {
+  write_segment_lines(stream, "parallel_segment", rules.paral_seg_checks, rules.paral_seg_gap,
+                      rules.paral_seg_limit);
+}
+
+void write_tandem_noise(DesignState&, DesignStream& stream, const RuleSet& rules) {
+  write_noise_lines(stream, "tandem_noise", rules.tandem_noise_checks, rules.tandem_noise_gap,
+                    rules.tandem_noise_thresh, rules.tandem_noise_weight);
+}
+
+void write_tandem_segment(DesignState&, DesignStream& stream, const RuleSet& rules) {
+  write_segment_lines(stream, "tandem_segment", rules.tandem_seg_checks, rules.tandem_seg_gap,
+                      rules.tandem_seg_limit);
+}
+
+// --- The rule line table ---------------------------------------------------
+
+// What a line is about; an output form may leave a whole group out.
+enum class RuleGroup {
+  circuit,    // via style, priority, layers, length
+  clearance,  // the clearance table
+  routing,    // the other rule lines
+  pin_list,   // expose, source, load and terminator pins
+  net_fix,    // a net that the router must not touch
+};
+
+enum class ValueKind {
+  integer,  // written when 0 or more
+  real,     // written when above -1
+  text,     // written as stored when present
+  flag,     // the head alone, when set
+  special,  // a writer of its own
+};
+
+using SpecialWriter = void (*)(DesignState&, DesignStream&, const RuleSet&);
+
+struct RuleRow {
+  RuleGroup group;
+  ValueKind kind;
+  std::string_view head = {};
+  std::string_view tail = {};
+  int32_t RuleSet::*integer = nullptr;
+  float RuleSet::*real = nullptr;
+  std::optional<std::string> RuleSet::*text = nullptr;
+  SpecialWriter special = nullptr;
+};
+
+constexpr RuleRow integer_row(RuleGroup group, std::string_view head, int32_t RuleSet::*field) {
+  return {.group = group, .kind = ValueKind::integer, .head = head, .tail = "))\n",
+          .integer = field};
+}
+constexpr RuleRow real_row(std::string_view head, float RuleSet::*field) {
+  return {.group = RuleGroup::routing, .kind = ValueKind::real, .head = head, .tail = "))\n",
+          .real = field};
+}
+constexpr RuleRow text_row(RuleGroup group, std::string_view head, std::string_view tail,
+                           std::optional<std::string> RuleSet::*field) {
+  return {.group = group, .kind = ValueKind::text, .head = head, .tail = tail, .text = field};
+}
+constexpr RuleRow special_row(RuleGroup group, SpecialWriter writer) {
+  return {.group = group, .kind = ValueKind::special, .special = writer};
+}
+
+constexpr RuleGroup circuit = RuleGroup::circuit;
+constexpr RuleGroup routing = RuleGroup::routing;
+constexpr RuleGroup pin_list = RuleGroup::pin_list;
+
+const std::array<RuleRow, 26> rule_rows = {{
+    integer_row(routing, "   (rule (limit_vias ", &RuleSet::max_vias),
+    special_row(circuit, write_use_via),
+    integer_row(circuit, "   (circuit (priority ", &RuleSet::priority),
+    text_row(circuit, "   (circuit (use_layer ", "))\n", &RuleSet::use_layers),
+    special_row(circuit, write_length),
+    special_row(RuleGroup::clearance, write_rule_clearances),
+    special_row(routing, write_tjunction),
+    text_row(routing, "   (rule (junction_type ", "))\n", &RuleSet::junction_type),
+    integer_row(routing, "   (rule (limit_bends ", &RuleSet::limit_bends),
+    integer_row(routing, "   (rule (limit_crossing ", &RuleSet::limit_crossing),
+    real_row("   (rule (limit_way ", &RuleSet::limit_way),
+    integer_row(routing, "   (rule (max_noise ", &RuleSet::max_noise),
+    real_row("   (rule (max_stagger ", &RuleSet::max_stagger),
+    real_row("   (rule (max_stub ", &RuleSet::max_stub),
+    special_row(routing, write_parallel_noise),
+    special_row(routing, write_parallel_segment),
+    text_row(routing, "   (rule (via_at_smd ", "))\n", &RuleSet::via_at_smd),
+    real_row("   (rule (width ", &RuleSet::width),
+    text_row(routing, "   (rule (reorder ", "))\n", &RuleSet::reorder),
+    special_row(routing, write_tandem_noise),
+    special_row(routing, write_tandem_segment),
+    text_row(pin_list, "   (expose ", ")\n", &RuleSet::expose_pins),
+    {.group = RuleGroup::net_fix, .kind = ValueKind::flag, .head = "   (type fix)\n",
+     .integer = &RuleSet::no_autoroute},
+    text_row(pin_list, "   (source ", ")\n", &RuleSet::source_pins),
+    text_row(pin_list, "   (load ", ")\n", &RuleSet::load_pins),
+    text_row(pin_list, "   (terminator ", ")\n", &RuleSet::terminator_pins),
+}};
+
+// Whether a group of lines belongs in the entry of this owner.
+bool group_written(RuleGroup group, RuleOwner owner) {
+  return group != RuleGroup::net_fix || owner == RuleOwner::net;
+}
+
+void write_rule_row(DesignState& design, DesignStream& stream, const RuleSet& rules,
+                    const RuleRow& row) {
+  switch (row.kind) {
+    case ValueKind::integer:
+      if (!is_given(rules.*row.integer)) return;
+      stream.out.put(row.head);
+      stream.out.put_int(rules.*row.integer);
+      stream.out.put(row.tail);
+      return;
+    case ValueKind::real:
+      if (is_given(rules.*row.real)) put_number_between(stream, row.head, rules.*row.real, row.tail);
+      return;
+    case ValueKind::text:
+      if (!(rules.*row.text).has_value()) return;
+      stream.out.put(row.head);
+      stream.out.put(*(rules.*row.text));
+      stream.out.put(row.tail);
+      return;
+    case ValueKind::flag:
+      if (rules.*row.integer != 0) stream.out.put(row.head);
+      return;
+    case ValueKind::special:
+      row.special(design, stream, rules);
+      return;
+  }
+}
+
+// --- Class entries ---------------------------------------------------------
+
+void write_class_members(DesignStream& stream, NetClass& net_class) {
+  for (NameItem* member = net_class.member_nets; member != nullptr; member = member->next)
+    write_token_list(stream, 0, quote_name(stream, member->name));
+}
+
+void write_pair_class_names(DesignStream& stream, ClassPairRule& rule) {
+  for (NameItem* item = rule.class_names; item != nullptr; item = item->next)
+    write_token_list(stream, 0, quote_name(stream, item->name));
+}
+
+}  // namespace
+
+void write_rule_lines(DesignState& design, DesignStream& stream, const RuleSet& rules,
+                      RuleOwner owner) {
+  for (const RuleRow& row : rule_rows)
+    if (group_written(row.group, owner)) write_rule_row(design, stream, rules, row);
+}
+
+void write_clearance_lines(DesignStream& stream, const ClearanceTable& clearance) {
+  for (const ClearanceRow& row : clearance_rows) {
+    float value = clearance[static_cast<size_t>(row.slot)];
+    if (!is_given(value)) continue;
+    stream.out.put("   (rule (clearance ");
+    stream.out.put_g(value);
+    if (!row.type_word.empty()) {
+      stream.out.put(" (type ");
+      stream.out.put(row.type_word);
+      stream.out.put(")");
+    }
+    stream.out.put("))\n");
+  }
+}
+
+void write_noise_lines(DesignStream& stream, std::string_view rule_word, int32_t checks,
+                       float gap, float threshold, int32_t weight) {
+  if (checks == 0 || !is_given(gap)) return;
+  stream.out.put("   (rule (");
+  stream.out.put(rule_word);
+  stream.out.put(" off))\n");
+  stream.out.put("   (rule (");
+  stream.out.put(rule_word);
+  put_number_between(stream, " (gap ", gap, ")");
+  put_number_between(stream, " (threshold ", is_given(threshold) ? threshold : gap, ")");
+  if (is_given(weight)) {
+    stream.out.put(" (weight ");
+    stream.out.put_int(weight);
+    stream.out.put(")");
+  }
+  stream.out.put("))\n");
+}
+
+void write_segment_lines(DesignStream& stream, std::string_view rule_word, int32_t checks,
+                         float gap, float limit) {
+  if (checks == 0 || !is_given(gap)) return;
+  stream.out.put("   (rule (");
+  stream.out.put(rule_word);
+  stream.out.put(" off))\n");
+  stream.out.put("   (rule (");
+  stream.out.put(rule_word);
+  put_number_between(stream, " (gap ", gap, ")");
+  put_number_between(stream, " (limit ", is_given(limit) ? limit : gap, ")");
+  stream.out.put("))\n");
+}
+
+void write_class_entries(DesignState& design, DesignStream& stream) {
+  for (NetClass* net_class = design.net_classes; net_class != nullptr;
+       net_class = net_class->next) {
+    std::string head = "  (class ";
+    head += quote_name(stream, net_class->name);
+    head += ' ';
+    write_token_list(stream, 1, head);
+    write_class_members(stream, *net_class);
+    stream.out.put("\n");
+    write_rule_lines(design, stream, net_class->rules, RuleOwner::net_class);
+    stream.out.put("  )\n");
+  }
+}
+
+void write_class_pair_entries(DesignState& design, DesignStream& stream) {
+  for (ClassPairRule* rule = design.class_pair_rules; rule != nullptr; rule = rule->next) {
+    write_token_list(stream, 1, "  (class_class (classes ");
+    write_pair_class_names(stream, *rule);
+    stream.out.put(")\n");
+    write_clearance_lines(stream, rule->clearance);
+    write_noise_lines(stream, "parallel_noise", rule->paral_noise_checks, rule->paral_noise_gap,
+                      rule->paral_noise_thresh, rule->paral_noise_weight);
+    write_segment_lines(stream, "parallel_segment", rule->paral_seg_checks, rule->paral_seg_gap,
+                        rule->paral_seg_limit);
+    write_noise_lines(stream, "tandem_noise", rule->tandem_noise_checks, rule->tandem_noise_gap,
+                      rule->tandem_noise_thresh, rule->tandem_noise_weight);
+    write_segment_lines(stream, "tandem_segment", rule->tandem_seg_checks, rule->tandem_seg_gap,
+                        rule->tandem_seg_limit);
+    stream.out.put("  )\n");
+  }
+}
