@@ -91,6 +91,8 @@ struct BoardPad {
 
 // A new layer inserted by the layer order rule: Top at the head, Bottom at the
 // end, any other before the first Bottom behind the head. Null on shortage.
+// The lookups index the layers when first asked after an addition, so the
+// caller sets the new layer's number before the next lookup.
 Layer* add_layer(DesignState& design, std::string_view name);
 Layer* find_layer_by_name(DesignState& design, std::string_view name);
 Layer* find_layer_by_number(DesignState& design, int16_t number);

@@ -21,6 +21,8 @@ enum TokenKind : int32_t {
 // The longest token text handed out; longer tokens are cut.
 constexpr size_t max_token_length = 1023;
 
+// A token of the current line; its text is `length` characters of the
+// reader's token_chars from `start` (quote characters already removed).
 struct Token {
   int32_t start = 0;
   int32_t length = 0;
@@ -33,8 +35,6 @@ struct TokenReader {
   // Source: an open file, or an in-memory text (tests, fuzzing).
   std::FILE* source = nullptr;
   bool has_source = false;
-  std::string memory_text;
-  size_t memory_pos = 0;
 
   std::string current_file_name;
   int32_t line_number = 0;
@@ -49,7 +49,7 @@ struct TokenReader {
   std::vector<Token> token_table;
   int32_t token_count = 0;
   int32_t token_index = 0;
-  std::string token_text;  // assembled text of the token being split
+  std::string token_chars;  // texts of the current line's tokens
 
   char quote_char = '"';
   char comment_char = '#';

@@ -1,0 +1,90 @@
+// Component instances, nets and their nodes, net classes and class-to-class
+// rules, with the case-insensitive lookups of instances and nets.
+#include "design/netlist_records.h"
+
+#include "design/design_state.h"
+#include "design/record_store.h"
+#include "scan/ascii_case.h"
+
+namespace {
+
+template <class T>
+void push_front(T*& head, T* record) {
+  record->next = head;
+  head = record;
+}
+
+template <class Map>
+typename Map::mapped_type find_in(const Map& index, const typename Map::key_type& key) {
+  auto found = index.find(key);
+  return found == index.end() ? nullptr : found->second;
+}
+
+NameItem* push_name(DesignState& design, NameItem*& list, const std::string* name) {
+  NameItem* item = make_record(design, design.name_item_store,
+                               [&](NameItem& record) { record.name = *name; });
+  if (item != nullptr) push_front(list, item);
+  return item;
+}
+
+}  // namespace
+
+CompInst* new_comp_inst(DesignState& design, std::string_view name) {
+  CompInst* inst = make_record(design, design.comp_inst_store, [&](CompInst& record) {
+    record.name = std::string(name);
+    index_newest(design.comp_inst_by_key, ascii_lowered(name), &record);
+  });
+  if (inst != nullptr) push_front(design.comp_insts, inst);
+  return inst;
+}
+
+CompInst* find_comp_inst(const DesignState& design, std::string_view name) {
+  return find_in(design.comp_inst_by_key, ascii_lowered(name));
+}
+
+Net* new_net(DesignState& design, std::string_view name) {
+  Net* net = make_record(design, design.net_store, [&](Net& record) {
+    record.name = std::string(name);
+    index_newest(design.net_by_key, ascii_lowered(name), &record);
+  });
+  if (net != nullptr) push_front(design.nets, net);
+  return net;
+}
+
+Net* find_net(const DesignState& design, std::string_view name) {
+  return find_in(design.net_by_key, ascii_lowered(name));
+}
+
+NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,
+                      const std::string* pin_ref) {
+  if (net == nullptr || comp_ref == nullptr || pin_ref == nullptr) return nullptr;
+  NetNode* node = make_record(design, design.net_node_store, [&](NetNode& record) {
+    record.comp_ref = *comp_ref;
+    record.pin_ref = *pin_ref;
+  });
+  if (node != nullptr) push_front(net->nodes, node);
+  return node;
+}
+
+NetClass* new_net_class(DesignState& design, std::string_view name) {
+  NetClass* net_class = make_record(design, design.net_class_store,
+                                    [&](NetClass& record) { record.name = std::string(name); });
+  if (net_class != nullptr) push_front(design.net_classes, net_class);
+  return net_class;
+}
+
+NameItem* add_class_member(DesignState& design, NetClass* net_class, const std::string* net_name) {
+  if (net_class == nullptr || net_name == nullptr) return nullptr;
+  return push_name(design, net_class->member_nets, net_name);
+}
+
+ClassPairRule* new_class_pair_rule(DesignState& design) {
+  ClassPairRule* rule = make_record(design, design.class_pair_store);
+  if (rule != nullptr) push_front(design.class_pair_rules, rule);
+  return rule;
+}
+
+NameItem* add_pair_class(DesignState& design, ClassPairRule* rule, const std::string* class_name) {
+  if (rule == nullptr || class_name == nullptr) return nullptr;
+  return push_name(design, rule->class_names, class_name);
+}

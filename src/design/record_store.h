@@ -1,0 +1,38 @@
+// Allocation of design records in the stores of the design state: a record
+// comes zero-filled with a stable address; a shortage is reported once.
+#pragma once
+
+#include <deque>
+#include <new>
+
+#include "design/design_state.h"
+#include "driver/report.h"
+
+inline void report_record_shortage(DesignState& design, long long size) {
+  if (design.report != nullptr) report_memory_shortage(*design.report, size);
+}
+
+// Runs `fill` on a new record of `store`; null (message 1 printed) when memory
+// runs out on the way. `fill` may allocate (names, index entries).
+template <class T, class Fill>
+T* make_record(DesignState& design, std::deque<T>& store, Fill&& fill) {
+  try {
+    T& record = store.emplace_back();
+    fill(record);
+    return &record;
+  } catch (const std::bad_alloc&) {
+    report_record_shortage(design, static_cast<long long>(sizeof(T)));
+    return nullptr;
+  }
+}
+
+template <class T>
+T* make_record(DesignState& design, std::deque<T>& store) {
+  return make_record(design, store, [](T&) {});
+}
+
+// Inserts key -> record so that the index always gives the newest record.
+template <class Map, class Record>
+void index_newest(Map& index, const typename Map::key_type& key, Record* record) {
+  index.insert_or_assign(key, record);
+}

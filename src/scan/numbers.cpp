@@ -1,0 +1,167 @@
+// Numbers with optional unit words, points and text dimensions, converted to
+// the design's file units in double precision and stored as 32-bit floats.
+#include "scan/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "design/design_state.h"
+#include "scan/ascii_case.h"
+#include "scan/float_narrowing.h"
+
+namespace {
+
+enum class UnitOp { multiply, divide };
+
+struct UnitConversion {
+  std::string_view from;
+  std::string_view to;
+  UnitOp op;
+  double factor;
+};
+
+// Value given in `from`, wanted in the file units `to`.
+constexpr UnitConversion unit_conversions[] = {
+    {"mil", "mm", UnitOp::multiply, 0.0254}, {"mil", "in", UnitOp::divide, 1000.0},
+    {"mm", "mil", UnitOp::divide, 0.0254},   {"mm", "in", UnitOp::divide, 25.4},
+    {"in", "mil", UnitOp::multiply, 1000.0}, {"in", "mm", UnitOp::multiply, 25.4},
+};
+
+constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
+
+bool is_unit_word(std::string_view word) {
+  for (std::string_view unit : unit_words)
+    if (equals_ignore_case(word, unit)) return true;
+  return false;
+}
+
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The leading decimal number of a text as the C library's conversion reads it
+// (blanks, sign, digits, fraction, exponent); 0 when there is none.
+double leading_number(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && is_c_space(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = (text[i++] == '-');
+  size_t start = i;
+  size_t digits = 0;
+  while (i < text.size() && ascii_is_digit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && ascii_is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && ascii_is_digit(text[j])) {
+      while (j < text.size() && ascii_is_digit(text[j])) ++j;
+      i = j;
+    }
+  }
+  std::string_view number = text.substr(start, i - start);
+  double value = 0.0;
+  auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Overflow gives an infinity, underflow zero, as the C library does.
+    bool huge = false;
+    for (char c : number) {
+      if (c == 'e' || c == 'E') break;
+      if (c >= '1' && c <= '9') {
+        huge = true;
+        break;
+      }
+    }
+    size_t e = number.find_first_of("eE");
+    bool negative_exponent = e != std::string_view::npos && e + 1 < number.size() &&
+                             number[e + 1] == '-';
+    value = (huge && !negative_exponent) ? HUGE_VAL : 0.0;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::string_view effective_file_units(const DesignState& design) {
+  return design.file_units ? std::string_view(*design.file_units) : std::string_view("mil");
+}
+
+void convert_to_file_units(const DesignState& design, std::string_view unit_word, float& value) {
+  std::string_view file_units = effective_file_units(design);
+  for (const UnitConversion& row : unit_conversions) {
+    if (!equals_ignore_case(unit_word, row.from) || !equals_ignore_case(file_units, row.to))
+      continue;
+    double given = static_cast<double>(value);
+    value = narrow_to_float(row.op == UnitOp::multiply ? given * row.factor : given / row.factor);
+    return;
+  }
+}
+
+int16_t read_real(TokenReader& reader, float& out) {
+  std::string text;
+  if (next_token(reader, text) != 0) return 1;
+  if (reader.kind != token_integer && reader.kind != token_real) return 1;
+  out = reader.real_value;
+  return 0;
+}
+
+int16_t read_integer(TokenReader& reader, int32_t& out) {
+  std::string text;
+  if (next_token(reader, text) != 0) return 1;
+  if (reader.kind != token_integer) return 1;
+  out = reader.integer_value;
+  return 0;
+}
+
+int16_t read_short(TokenReader& reader, int16_t& out) {
+  int32_t value = 0;
+  if (read_integer(reader, value) != 0) return 1;
+  out = static_cast<int16_t>(value);  // keeps the low 16 bits
+  return 0;
+}
+
+int16_t read_number(TokenReader& reader, const DesignState& design, float& out) {
+  if (read_real(reader, out) != 0) return 1;
+  std::string unit;
+  if (next_token(reader, unit) != 0) return 1;
+  if (!is_unit_word(unit)) {
+    unread_token(reader);
+    return 0;
+  }
+  if (!equals_ignore_case(unit, effective_file_units(design)))
+    convert_to_file_units(design, unit, out);
+  return 0;
+}
+
+Point* read_point(TokenReader& reader, DesignState& design) {
+  float x = 0.0f;
+  float y = 0.0f;
+  if (read_number(reader, design, x) != 0) return nullptr;
+  if (read_number(reader, design, y) != 0) return nullptr;
+  return new_point(design, x, y);
+}
+
+void parse_dimension(const DesignState& design, std::string_view text, float& out) {
+  out = narrow_to_float(leading_number(text));
+  // The first of these searches that finds its word decides the unit.
+  for (std::string_view unit : {std::string_view("mm"), std::string_view("in"),
+                                std::string_view("mil")}) {
+    if (text.find(unit) != std::string_view::npos) {
+      convert_to_file_units(design, unit, out);
+      return;
+    }
+  }
+}
+
+void parse_dimension(const DesignState& design, const std::string* text, float* out) {
+  if (text == nullptr || out == nullptr) return;
+  parse_dimension(design, std::string_view(*text), *out);
+}
+
+void set_if_unset(float value, float* destination) {
+  if (destination != nullptr && *destination == -1.0f) *destination = value;
+}
