@@ -69,7 +69,7 @@ TEST(Numbers, ShortsKeepLowBits) {
 }
 
 TEST(Numbers, PointsTakeTheirOwnUnits) {
-  NumberFixture f("mil", "1 2) (pt 1 mm 2");
+  NumberFixture f("mil", "1 2) (pt 1 mm 2)");
   Point* p = read_point(f.reader, f.design);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->x, 1.0f);

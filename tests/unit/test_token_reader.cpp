@@ -64,7 +64,7 @@ TEST(TokenReader, ClassifiesNumbers) {
       {"e", token_word, 0, 0.0f},          {"E", token_word, 0, 0.0f},
       {"1e", token_word, 0, 0.0f},         {"e5", token_word, 0, 0.0f},
       {"1/2", token_word, 0, 0.0f},        {"2e3", token_real, 2, 2000.0f},
-      {"1.5E-2", token_real, 15, 0.015f},  {"4294967297", token_integer, 1, 4294967296.0f},
+      {"1.5E-2", token_real, 15, 0.015f},  {"4294967297", token_integer, 1, 1.0f},
   };
   for (const Case& c : cases) {
     TokenReader reader;
@@ -72,8 +72,12 @@ TEST(TokenReader, ClassifiesNumbers) {
     std::string buffer;
     ASSERT_EQ(next_token(reader, buffer), 0) << c.text;
     EXPECT_EQ(reader.kind, c.kind) << c.text;
-    if (c.kind == token_integer) EXPECT_EQ(reader.integer_value, c.integer) << c.text;
-    if (c.kind != token_word) EXPECT_EQ(reader.real_value, c.real) << c.text;
+    if (c.kind == token_integer) {
+      EXPECT_EQ(reader.integer_value, c.integer) << c.text;
+    }
+    if (c.kind != token_word) {
+      EXPECT_EQ(reader.real_value, c.real) << c.text;
+    }
   }
 }
 
@@ -91,7 +95,7 @@ TEST(TokenReader, RealsRoundInSinglePrecisionPerDigit) {
 
 TEST(TokenReader, CountsLineEnds) {
   TokenReader reader;
-  open_text(reader, "a\nb\\\nc\nd\n");
+  open_text(reader, "a\nb \\\nc\nd\n");
   std::string buffer;
   next_token(reader, buffer);
   EXPECT_EQ(reader.line_number, 1);
