@@ -2,9 +2,28 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "design/design_state.h"
 #include "driver/report.h"
 #include "writer/frame.h"
 
 int16_t write_placement_section(DesignState& design, DesignStream& stream, Report& report);
+
+// The parts of one component's entry, written from its attributes.
+int16_t write_place_rules(const DesignState& design, DesignStream& stream,
+                          const CompInst& instance);
+int16_t write_properties(const DesignState& design, DesignStream& stream,
+                         const Attribute* attributes);
+int16_t write_lock(DesignStream& stream, const CompInst& instance);
+
+// Attribute values turned into the output's words and numbers; nullopt when
+// the value (or its absence) gives nothing to write.
+std::optional<std::string> side_word(const std::optional<std::string>& value);
+int16_t on_off_value(const std::optional<std::string>& value);
+std::optional<std::string> orient_list(const std::optional<std::string>& value);
+std::optional<std::string> length_value(const DesignState& design,
+                                        const std::optional<std::string>& value);
+std::optional<std::string> power_value(const std::optional<std::string>& value);
+std::optional<std::string> part_type_value(const std::optional<std::string>& value);

@@ -8,3 +8,14 @@
 #include "writer/frame.h"
 
 int16_t write_structure(DesignState& design, DesignStream& stream, Report& report);
+
+// The two boundaries of the board: the widened rectangle around every outline
+// item, and the outline items chained into boundary_shape as one path.
+// Message 18 and failure when there is no outline.
+int16_t write_boundary(DesignState& design, DesignStream& stream, Report& report);
+// Moves the points of `item` and of every item chained to it, end to end,
+// into the point list of `destination`, marking the items chained.
+void chain_outline(DesignState& design, Shape* item, Shape& destination);
+// Whether x and y each differ by no more than the tolerance (1 when the
+// tolerance is not above 0).
+bool points_near(const Point& a, const Point& b, float tolerance);

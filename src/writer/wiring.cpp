@@ -1,4 +1,91 @@
-// Writer of the wiring section.
+// Writer of the wiring section: the copper drawn on signal layers as wires,
+// and the pads and vias placed on the board as vias. Wires of nets that must
+// not be ripped up, wires without a net and free pads are protected.
 #include "writer/wiring.h"
 
-int16_t write_wiring(DesignState&, DesignStream&, Report&) { return 0; }
+#include <string>
+
+#include "writer/shapes.h"
+
+namespace {
+
+// The net every free pad without a net of its own is written on.
+constexpr const char* free_pad_net = "ProtectedFreePad";
+
+bool keeps_its_route(const Net& net) { return net.rules.no_ripup != 0; }
+
+void write_net_entry(DesignStream& stream, Net& net) {
+  stream.out.put("(net ");
+  stream.out.put(quote_name(stream, net.name));
+  stream.out.put(") ");
+}
+
+void write_wire(DesignState& design, DesignStream& stream, const Shape& shape) {
+  TextOut& out = stream.out;
+  out.put("  (wire\n");
+  write_shape(design, stream, shape, 0.0f, 0.0f);
+  if (shape.net != nullptr) {
+    out.put("\n    ");
+    write_net_entry(stream, *shape.net);
+    if (keeps_its_route(*shape.net)) out.put("(type protect)");
+  } else {
+    out.put("(type protect)");
+  }
+  out.put("\n  )\n");
+}
+
+// Every shape of wiring_shapes on a signal layer; failure for a shape whose
+// layer number belongs to no layer.
+int16_t write_wires(DesignState& design, DesignStream& stream) {
+  for (Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
+    const Layer* layer = find_layer_by_number(design, shape->layer);
+    if (layer == nullptr) return 1;
+    if (layer->layer_type != type_signal) continue;
+    write_wire(design, stream, *shape);
+  }
+  return 0;
+}
+
+void write_board_pad(const DesignState& design, DesignStream& stream, const BoardPad& pad) {
+  TextOut& out = stream.out;
+  std::string padstack = via_padstack_name(design, *pad.style);
+  out.put("  (via ");
+  out.put(quote_name(stream, padstack));
+  out.put(" ");
+  Point origin;
+  const Point& position = pad.position != nullptr ? *pad.position : origin;
+  out.put_g(position.x);
+  out.put(" ");
+  out.put_g(position.y);
+  out.put("\n    ");
+  if (pad.kind == board_pad) {
+    out.put("(via_number 1) ");
+    if (pad.net != nullptr) {
+      write_net_entry(stream, *pad.net);
+    } else {
+      std::string net_name = free_pad_net;
+      out.put("(net ");
+      out.put(quote_name(stream, net_name));
+      out.put(") ");
+    }
+    out.put("(type protect)");
+  } else if (pad.kind == board_via && pad.net != nullptr) {
+    write_net_entry(stream, *pad.net);
+    if (keeps_its_route(*pad.net)) out.put("(type protect)");
+  }
+  out.put("\n  )\n");
+}
+
+}  // namespace
+
+int16_t write_wiring(DesignState& design, DesignStream& stream, Report& report) {
+  report_text(report, "# Writing wiring section.\n");
+  stream.out.put(" (wiring \n");
+  if (write_wires(design, stream) != 0) return 1;
+  // A pad without a style cannot come from a design that reads; it has no
+  // padstack to be written with.
+  for (BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next)
+    if (pad->style != nullptr) write_board_pad(design, stream, *pad);
+  stream.out.put(" )\n");
+  return 0;
+}
