@@ -1,0 +1,110 @@
+// The routing-rule vocabulary of nets and net classes, the attr entry that
+// nets, classes, class pairs and globalAttrs share, the reader of netclass
+// entries, and the small entry-list loop every netlist reader is built on.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "design/design_state.h"
+#include "driver/report.h"
+#include "scan/ascii_case.h"
+#include "scan/token_reader.h"
+
+// ---- The attr entry: (attr name value ...) ----
+
+// Reads the two tokens after "attr": the attribute name and the attribute
+// value, whatever they are (also "(" or ")"). 1 when either read fails.
+int16_t read_attr_entry(TokenReader& tokens, std::string& name, std::string& value);
+// Consumes the rest of the attr entry after its value: a value "(" is stepped
+// back first, then everything up to and including the ")" closing the entry
+// is skipped. 1 when the input ends first.
+int16_t finish_attr_entry(TokenReader& tokens, const std::string& value);
+
+// ---- Value kinds of the vocabulary ----
+
+// The decimal integer at the start of the text: leading blanks and one sign
+// allowed, no digits gives 0, values beyond 32 bits clamp to the range.
+int32_t integer_prefix(std::string_view text);
+// "yes", "1" or "true", ignoring case.
+bool is_yes_word(std::string_view text);
+// "no", "0" or "false", ignoring case.
+bool is_no_word(std::string_view text);
+// The dimension held in the text, in design units (0 when it does not start
+// with a number).
+float dimension_value(const DesignState& design, std::string_view text);
+
+// Clearance and coupling attributes, shared by nets, classes and class pairs.
+// Each returns true when the name is one of its vocabulary (and then acts).
+bool apply_clearance_attr(const DesignState& design, ClearanceTable& clearance,
+                          std::string_view attr_name, std::string_view value);
+bool apply_coupling_attr(const DesignState& design, RuleSet& rules, std::string_view attr_name,
+                         std::string_view value);
+bool apply_coupling_attr(const DesignState& design, ClassPairRule& rule,
+                         std::string_view attr_name, std::string_view value);
+
+// Applies one attribute of a net or net class to its rule set; `owner_name`
+// names the net or class in message 17. 0, or 1 when a VIASTYLE value names no
+// via style (message 17 printed) or a text copy fails.
+int16_t apply_rule_attr(DesignState& design, Report& report, RuleSet& rules,
+                        std::string_view owner_name, std::string_view attr_name,
+                        std::string_view value);
+
+// Entered right after the keyword "netclass"; adds one NetClass.
+int16_t read_net_class(TokenReader& tokens, DesignState& design, Report& report);
+
+// ---- Entry lists ----
+
+// What an entry reader works on: the run's state and the record being read
+// (void at the section level).
+template <class Record>
+struct EntryContext {
+  DesignState& design;
+  Report& report;
+  Record* record;
+};
+
+template <class Record>
+struct EntryRow {
+  std::string_view keyword;
+  int16_t (*read)(TokenReader&, EntryContext<Record>&);
+};
+
+// 0 when the token just read ends a list: next_token_is reported "not (" and
+// the token is ")".
+inline int16_t list_end_status(int16_t open_status, const std::string& text) {
+  return (open_status == 1 && text == ")") ? 0 : 1;
+}
+
+// Reads the next token, which must be ")".
+inline int16_t expect_close(TokenReader& tokens) {
+  std::string text;
+  if (next_token(tokens, text) != 0) return 1;
+  return text == ")" ? 0 : 1;
+}
+
+// Reads "(" keyword ... entries up to the list's ")", handing each entry to
+// the row of its keyword (ignoring case) and skipping entries of any other
+// keyword whole. 1 on the first failure.
+template <class Record, size_t N>
+int16_t read_entry_list(TokenReader& tokens, EntryContext<Record>& context,
+                        const std::array<EntryRow<Record>, N>& rows) {
+  std::string text;
+  int16_t open_status;
+  while ((open_status = next_token_is(tokens, "(", text)) == 0) {
+    if (next_token(tokens, text) != 0) return 1;
+    const EntryRow<Record>* match = nullptr;
+    for (const EntryRow<Record>& row : rows) {
+      if (equals_ignore_case(text, row.keyword)) {
+        match = &row;
+        break;
+      }
+    }
+    const int16_t status =
+        match != nullptr ? match->read(tokens, context) : (skip_to_close(tokens) == 0 ? 0 : 1);
+    if (status != 0) return 1;
+  }
+  return list_end_status(open_status, text);
+}
