@@ -1,0 +1,108 @@
+// Buffered text output for the design file and the report stream. Bytes
+// collect in an own buffer and go to the C stream in large chunks; the first
+// failed write is remembered so that closing can tell a full disk from success.
+#include "driver/text_out.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace {
+
+constexpr size_t buffer_capacity = 64 * 1024;
+
+}  // namespace
+
+TextOut::~TextOut() {
+  if (owns_file_) {
+    close();
+  } else if (file_ != nullptr) {
+    flush();
+  }
+}
+
+bool TextOut::open_file(const std::string& path) {
+  if (owns_file_) close();
+  file_ = std::fopen(path.c_str(), "w");
+  owns_file_ = file_ != nullptr;
+  failed_ = false;
+  buffer_.clear();
+  buffer_.reserve(buffer_capacity);
+  return file_ != nullptr;
+}
+
+void TextOut::attach(std::FILE* stream) {
+  if (owns_file_) close();
+  file_ = stream;
+  owns_file_ = false;
+  failed_ = false;
+  buffer_.clear();
+  buffer_.reserve(buffer_capacity);
+}
+
+void TextOut::drain() {
+  if (buffer_.empty()) return;
+  if (file_ == nullptr) {
+    failed_ = true;
+  } else if (!failed_) {
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+  }
+  buffer_.clear();
+}
+
+void TextOut::put(std::string_view text) {
+  if (buffer_.size() + text.size() > buffer_capacity) {
+    drain();
+    if (text.size() >= buffer_capacity) {
+      // A very long text goes out directly instead of through the buffer.
+      if (file_ == nullptr) {
+        failed_ = true;
+      } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+        failed_ = true;
+      }
+      return;
+    }
+  }
+  buffer_.append(text);
+}
+
+void TextOut::put_char(char c) {
+  if (buffer_.size() >= buffer_capacity) drain();
+  buffer_.push_back(c);
+}
+
+void TextOut::put_g(float value) {
+  char digits[64];
+  auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                              std::chars_format::general, 6);
+  put(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
+
+void TextOut::put_int(long long value) {
+  char digits[32];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  put(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
+
+bool TextOut::flush() {
+  drain();
+  if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool TextOut::close() {
+  bool ok = flush();
+  if (owns_file_ && file_ != nullptr) {
+    if (std::fclose(file_) != 0) ok = false;
+  }
+  file_ = nullptr;
+  owns_file_ = false;
+  if (!ok) failed_ = true;
+  return ok;
+}
+
+void append_g(std::string& out, float value) {
+  char digits[64];
+  auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                              std::chars_format::general, 6);
+  out.append(digits, static_cast<size_t>(result.ptr - digits));
+}

@@ -1,0 +1,122 @@
+// The top of the design reader: opens the input, checks the header keyword,
+// hands each top-level section to its reader and reads the file units of the
+// asciiHeader section itself.
+#include "reader/frame.h"
+
+#include "reader/layers.h"
+#include "reader/netlist.h"
+#include "reader/styles.h"
+#include "scan/ascii_case.h"
+
+namespace {
+
+using SectionReader = int16_t (*)(TokenReader&, DesignState&, Report&);
+
+struct SectionEntry {
+  std::string_view keyword;        // compared ignoring case
+  std::string_view progress_line;  // written before the section is read
+  SectionReader read;
+};
+
+const SectionEntry section_table[] = {
+    {"asciiHeader", "# Reading asciiHeader section.\n", read_ascii_header},
+    {"library", "# Reading library section.\n", read_library_section},
+    {"netlist", "# Reading netlist section.\n", read_netlist_section},
+    {"pcbDesign", "# Reading pcbDesign section.\n", read_pcb_design},
+};
+
+constexpr std::string_view header_keywords[] = {"ORVEX_ASCII", "KelpoMAX_ASCII"};
+constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
+
+bool is_header_keyword(std::string_view token) {
+  for (std::string_view keyword : header_keywords)
+    if (equals_ignore_case(token, keyword)) return true;
+  return false;
+}
+
+bool is_unit_word(std::string_view token) {
+  for (std::string_view unit : unit_words)
+    if (equals_ignore_case(token, unit)) return true;
+  return false;
+}
+
+int16_t read_section(const std::string& keyword, TokenReader& tokens, DesignState& design,
+                     Report& report) {
+  for (const SectionEntry& entry : section_table) {
+    if (equals_ignore_case(keyword, entry.keyword)) {
+      report_text(report, entry.progress_line);
+      return entry.read(tokens, design, report) == 0 ? 0 : 1;
+    }
+  }
+  // Sections of no interest are passed over whole.
+  return skip_to_close(tokens) == 0 ? 0 : 1;
+}
+
+// One "(fileUnits word)" entry, after its keyword.
+int16_t read_file_units(TokenReader& tokens, DesignState& design) {
+  std::string word;
+  if (next_token(tokens, word) != 0) return 1;
+  if (!is_unit_word(word)) return 1;
+  design.file_units = word;
+  std::string close;
+  if (next_token(tokens, close) != 0 || close != ")") return 1;
+  return 0;
+}
+
+// The sections: top-level lists, until a token that opens none.
+int16_t read_sections(TokenReader& tokens, DesignState& design, Report& report) {
+  std::string token;
+  while (next_token_is(tokens, "(", token) == 0) {
+    std::string keyword;
+    if (next_token(tokens, keyword) != 0) return 1;
+    if (read_section(keyword, tokens, design, report) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int16_t read_design_file(const std::string& input_name, TokenReader& tokens, DesignState& design,
+                         Report& report) {
+  if (open_token_reader(tokens, input_name, report) != 0) {
+    report_text(report, "#\n# ERROR: cannot open file " + input_name + " for input.\n");
+    return 1;
+  }
+  configure_token_reader(tokens, '"', '#', "()");
+  report_text(report, "#\n# Reading input file " + input_name + ".\n");
+
+  std::string token;
+  if (next_token(tokens, token) != 0) return 1;
+  if (!is_header_keyword(token)) {
+    report_text(report, "#\n# ERROR: Input file is not ORVEX ASCII format.\n");
+    return 1;
+  }
+  if (scan_to_token(tokens, "(") != 0) return 1;
+  unread_token(tokens);
+
+  if (read_sections(tokens, design, report) != 0) return 1;
+  close_token_reader(tokens);
+
+  // Lengths read without file units were taken as mil; the design is
+  // written in mil as well.
+  if (!design.file_units.has_value()) {
+    report_text(report, "# WARNING: No fileUnits in asciiHeader; mil assumed.\n");
+    design.file_units = "mil";
+  }
+  return 0;
+}
+
+int16_t read_ascii_header(TokenReader& tokens, DesignState& design, Report&) {
+  std::string token;
+  int16_t found = 0;
+  while ((found = next_token_is(tokens, "(", token)) == 0) {
+    std::string keyword;
+    if (next_token(tokens, keyword) != 0) return 1;
+    if (equals_ignore_case(keyword, "fileUnits")) {
+      if (read_file_units(tokens, design) != 0) return 1;
+    } else if (skip_to_close(tokens) != 0) {
+      return 1;
+    }
+  }
+  return (found == 1 && token == ")") ? 0 : 1;
+}

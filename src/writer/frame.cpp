@@ -1,0 +1,162 @@
+// The design file frame: creates the file, writes the "(PCB" line, the parser
+// and resolution sections, runs the section writers in their fixed order and
+// closes the list; also the name quoting and list wrapping every writer uses.
+#include "writer/frame.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "scan/ascii_case.h"
+#include "scan/numbers.h"
+#include "writer/network.h"
+#include "writer/padstacks.h"
+#include "writer/placement.h"
+#include "writer/structure.h"
+#include "writer/wiring.h"
+
+namespace {
+
+constexpr char blank_code = '\x1f';
+constexpr char apostrophe_code = '\x1e';
+constexpr int line_width = 75;
+
+using SectionWriter = int16_t (*)(DesignState&, DesignStream&, Report&);
+
+// The sections after parser and resolution, in the order they are written.
+constexpr SectionWriter section_writers[] = {
+    write_structure,       write_placement_section, write_library_section,
+    write_network_section, write_wiring,
+};
+
+struct Resolution {
+  std::string_view unit_word;  // file units, compared ignoring case
+  std::string_view line;
+};
+
+constexpr Resolution resolutions[] = {
+    {"in", " (resolution IN 100000)\n"},
+    {"mil", " (resolution MIL 100)\n"},
+    {"mm", " (resolution MM 1000)\n"},
+};
+
+int16_t clamp_to_short(long long value) {
+  return static_cast<int16_t>(std::clamp<long long>(value, std::numeric_limits<int16_t>::min(),
+                                                    std::numeric_limits<int16_t>::max()));
+}
+
+void report_unwritable(Report& report, const std::string& name) {
+  report_text(report, "\nUnable to write to file " + name + "\n");
+}
+
+int16_t write_sections(const Options& options, DesignState& design, DesignStream& stream,
+                       Report& report) {
+  if (write_parser_section(design, stream, report, options) != 0) return 1;
+  if (write_resolution_section(design, stream, report) != 0) return 1;
+  for (SectionWriter write_section : section_writers) {
+    // Once a write has failed (a full disk) the rest is not worth writing.
+    if (stream.out.failed()) return 0;
+    if (write_section(design, stream, report) != 0) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string_view quote_name(DesignStream& stream, std::string& name) {
+  bool has_parenthesis = false;
+  for (char& c : name) {
+    if (c == ' ') c = blank_code;
+    else if (c == '\'') c = apostrophe_code;
+    else if (c == '(' || c == ')') has_parenthesis = true;
+  }
+  if (!has_parenthesis) return name;
+  stream.quoted.clear();
+  stream.quoted.push_back('\'');
+  stream.quoted.append(name);
+  stream.quoted.push_back('\'');
+  return stream.quoted;
+}
+
+void write_token_list(DesignStream& stream, int16_t first, std::string_view text) {
+  const long long length = static_cast<long long>(text.size());
+  if (first == 1) {
+    stream.out.put(text);
+    stream.column = clamp_to_short(length);
+    stream.indent = stream.column;
+    return;
+  }
+  long long column = stream.column + length + 1;
+  if (column > line_width) {
+    stream.out.put_char('\n');
+    stream.out.put(std::string(static_cast<size_t>(std::max<int16_t>(stream.indent, 0)), ' '));
+    column = stream.indent + length + 1;
+  }
+  stream.column = clamp_to_short(column);
+  stream.out.put_char(' ');
+  stream.out.put(text);
+}
+
+int16_t write_design_file(const Options& options, DesignState& design, Report& report) {
+  const std::string& output_name = *options.output_name;
+  DesignStream stream;
+  stream.profile = options.profile;
+  if (!stream.out.open_file(output_name)) {
+    report_unwritable(report, output_name);
+    return 1;
+  }
+  report_text(report, "#\n# Writing design file " + output_name + ".\n");
+
+  // The design's name is a copy of the input name, quoted like any other
+  // name; the input name itself stays as given for the messages.
+  std::string design_name = options.input_name.value_or("");
+  stream.out.put("(PCB ");
+  stream.out.put(quote_name(stream, design_name));
+  stream.out.put_char('\n');
+
+  if (write_sections(options, design, stream, report) != 0) {
+    // The file stays as far as it was written.
+    stream.out.close();
+    return 1;
+  }
+  stream.out.put(")\n");
+  if (!stream.out.close()) {
+    report_unwritable(report, output_name);
+    return 1;
+  }
+  report_text(report, "#\n# The ORVEX to Quorvane translation is complete.\n");
+  report_text(report, "# The Quorvane design file is " + output_name + ".\n#\n");
+  return 0;
+}
+
+int16_t write_parser_section(DesignState& design, DesignStream& stream, Report& report,
+                             const Options&) {
+  report_text(report, "# Writing parser section.\n");
+  TextOut& out = stream.out;
+  out.put(" (parser\n");
+  out.put("  (host_cad ORVEX)\n");
+  out.put("  (host_version 15.00)\n");
+  out.put("  (string_quote ')\n");
+  for (Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
+    if (layer->layer_type != type_signal) continue;
+    out.put("  (constant ");
+    out.put(quote_name(stream, layer->name));
+    out.put_char(' ');
+    out.put_int(layer->layer_number);
+    out.put(")\n");
+  }
+  out.put(" )\n");
+  return 0;
+}
+
+int16_t write_resolution_section(const DesignState& design, DesignStream& stream,
+                                 Report& report) {
+  report_text(report, "# Writing resolution section.\n");
+  const std::string_view units = effective_file_units(design);
+  for (const Resolution& resolution : resolutions) {
+    if (equals_ignore_case(units, resolution.unit_word)) {
+      stream.out.put(resolution.line);
+      break;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,320 @@
+// The driver: command-line parsing, name edits, the message catalogue, the
+// buffered text output and the free-memory figure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/command_line.h"
+#include "driver/memory.h"
+#include "driver/report.h"
+#include "driver/text_out.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A report whose console is a temporary file, so the text can be compared.
+struct CapturedReport {
+  Report report;
+  std::FILE* file = std::tmpfile();
+  CapturedReport() { report.console.attach(file); }
+  ~CapturedReport() {
+    report.console.flush();
+    report.console.attach(stdout);
+    std::fclose(file);
+  }
+  std::string console_text() {
+    report.console.flush();
+    std::fflush(file);
+    long size = std::ftell(file);
+    std::string text(static_cast<size_t>(size), '\0');
+    std::rewind(file);
+    size_t got = std::fread(text.data(), 1, text.size(), file);
+    text.resize(got);
+    std::fseek(file, 0, SEEK_END);
+    return text;
+  }
+};
+
+// A fresh empty directory for one test.
+fs::path scratch_dir(const std::string& name) {
+  fs::path dir = fs::path(testing::TempDir()) / ("boardxlate_driver_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+const std::string banner = "#\n# ORVEX to Quorvane interface translator v2.1.\n";
+
+TEST(StripQuotes, KeepsTheFirstRunOutsideDoubleQuotes) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"\"my board.pcb\"", "my board.pcb"},
+      {"plain.pcb", "plain.pcb"},
+      {"\"\"lead", "lead"},
+      {"ab\"cd\"ef", "ab"},
+      {"", ""},
+      {"\"\"\"", "\"\"\""},
+      {"\xe9t\xe9.pcb", "\xe9t\xe9.pcb"},
+  };
+  for (const auto& c : cases) {
+    std::string name = c.in;
+    strip_quotes(name);
+    EXPECT_EQ(name, c.out) << "input: " << c.in;
+  }
+}
+
+TEST(ReplaceExtension, CutsOnlyAnExtensionOfTheLastPathPart) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"board.pcb", "board.dsn"},
+      {"board", "board.dsn"},
+      {"board.", "board.dsn"},
+      {"a.b.c", "a.b.dsn"},
+      {"dir.old\\board", "dir.old\\board.dsn"},
+      {"dir.old/board", "dir.old/board.dsn"},
+      {"dir\\x.y", "dir\\x.dsn"},
+      {"d.x/e\\f.pcb", "d.x/e\\f.dsn"},
+      {".pcb", ".dsn"},
+      {"", ".dsn"},
+  };
+  for (const auto& c : cases) {
+    std::string name = c.in;
+    replace_extension(name, "dsn");
+    EXPECT_EQ(name, c.out) << "input: " << c.in;
+  }
+}
+
+struct CommandLineCase {
+  const char* title;
+  std::vector<std::string> args;
+  int status;
+  std::string console;
+  std::optional<std::string> input, output, log;
+};
+
+TEST(ParseCommandLine, AcceptsAndRejectsAsDocumented) {
+  using std::nullopt;
+  const CommandLineCase cases[] = {
+      {"no arguments", {}, 0, banner, nullopt, nullopt, nullopt},
+      {"input and output", {"in.txt", "-o", "out.dsn"}, 0, banner, "in.txt", "out.dsn", nullopt},
+      {"options in any order", {"in.txt", "-o", "x.dsn", "-log", ""}, 0, banner, "in.txt",
+       "x.dsn", ""},
+      {"input after an option", {"-o", "out.dsn", "in.txt"}, 1,
+       banner + "# ERROR: unrecognized option in.txt.\n", nullopt, "out.dsn", nullopt},
+      {"-log taken as the name of -o", {"in.txt", "-o", "-log"}, 1,
+       "# ERROR: log file name must follow -log option.\n", "in.txt", nullopt, nullopt},
+      {"-o last", {"in.txt", "-o"}, 1, banner + "# ERROR: output file name must follow -o option.\n",
+       "in.txt", nullopt, nullopt},
+      {"-o twice", {"in.txt", "-o", "a", "-o", "b"}, 1,
+       banner + "# ERROR: -o option specified more than once.\n", "in.txt", "a", nullopt},
+      {"-log twice", {"in.txt", "-log", "", "-log", ""}, 1,
+       "# ERROR: -log option specified more than once.\n", "in.txt", nullopt, ""},
+      {"option words are case-sensitive", {"in.txt", "-O", "x"}, 1,
+       banner + "# ERROR: unrecognized option -O.\n", "in.txt", nullopt, nullopt},
+      {"stray name after a pair", {"in.txt", "-o", "a", "b"}, 1,
+       banner + "# ERROR: unrecognized option b.\n", "in.txt", "a", nullopt},
+      {"names lose their double quotes", {"\"my board.pcb\"", "-o", "\"o u t.dsn\""}, 0, banner,
+       "my board.pcb", "o u t.dsn", nullopt},
+      {"a first argument with a dash is no input", {"-x"}, 1,
+       banner + "# ERROR: unrecognized option -x.\n", nullopt, nullopt, nullopt},
+      {"log name in a missing directory", {"in.txt", "-log", "no/such/dir/run.log"}, 0, banner,
+       "in.txt", nullopt, nullopt},
+      {"log that is the input", {"in.txt", "-log", "in.txt"}, 1,
+       "# ERROR: Log and input files have same names.\n", "in.txt", nullopt, "in.txt"},
+  };
+  for (const CommandLineCase& c : cases) {
+    CapturedReport captured;
+    Options options;
+    options.input_name = "left over";
+    int16_t status = parse_command_line(options, captured.report, c.args);
+    EXPECT_EQ(status, c.status) << c.title;
+    EXPECT_EQ(captured.console_text(), c.console) << c.title;
+    EXPECT_EQ(options.input_name, c.input) << c.title;
+    EXPECT_EQ(options.output_name, c.output) << c.title;
+    EXPECT_EQ(options.log_name, c.log) << c.title;
+    EXPECT_FALSE(captured.report.log_open) << c.title;
+  }
+}
+
+TEST(ParseCommandLine, OpenLogReceivesTheBannerAndLaterLines) {
+  fs::path dir = scratch_dir("log");
+  std::string log = (dir / "run.log").string();
+  {
+    std::ofstream old(log);
+    old << "old content\n";
+  }
+  CapturedReport captured;
+  Options options;
+  ASSERT_EQ(parse_command_line(options, captured.report, {"in.txt", "-log", log, "-o", "o.dsn"}),
+            0);
+  EXPECT_TRUE(captured.report.log_open);
+  report_text(captured.report, "# later\n");
+  EXPECT_EQ(captured.console_text(), "");
+  EXPECT_EQ(read_file(log), banner + "# later\n");
+  captured.report.log.close();
+}
+
+TEST(ParseCommandLine, LogThatIsTheInputFileIsRefusedBeforeItIsCreated) {
+  fs::path dir = scratch_dir("log_input");
+  fs::path input = dir / "in.pcb";
+  {
+    std::ofstream out(input);
+    out << "ORVEX_ASCII\n";
+  }
+  CapturedReport captured;
+  Options options;
+  std::string other_spelling = (dir / "." / "in.pcb").string();
+  EXPECT_EQ(parse_command_line(options, captured.report, {input.string(), "-log", other_spelling}),
+            1);
+  EXPECT_EQ(captured.console_text(), "# ERROR: Log and input files have same names.\n");
+  EXPECT_EQ(read_file(input), "ORVEX_ASCII\n");
+}
+
+TEST(SameExistingFile, ComparesFilesNotTexts) {
+  fs::path dir = scratch_dir("same");
+  fs::path a = dir / "a.pcb";
+  std::ofstream(a) << "x";
+  EXPECT_TRUE(same_existing_file(a.string(), (dir / "." / "a.pcb").string()));
+  EXPECT_FALSE(same_existing_file(a.string(), (dir / "b.pcb").string()));
+  EXPECT_FALSE(same_existing_file((dir / "b.pcb").string(), (dir / "b.pcb").string()));
+}
+
+TEST(ReportMessage, CatalogueTextsAndUndefinedNumbers) {
+  const struct {
+    int32_t number;
+    std::vector<std::string> args;
+    std::string text;
+  } cases[] = {
+      {13, {"in.pcb"}, "# ERROR: cannot open file in.pcb for read access.\n"},
+      {17, {"GND", "V9"}, "# ERROR: net GND's VIASTYLE attribute references unknown style: V9.\n"},
+      {18, {},
+       "# ERROR: No board outline.  Make sure the board layer is enabled and the outline is "
+       "contiguous.\n"},
+      {19, {}, "# WARNING: Text on signal layer ignored.\n"},
+      {2, {}, "# ERROR: Message 2 not defined.\n"},
+      {100, {}, "# ERROR: Message 100 not defined.\n"},
+      {0, {}, "# ERROR: Message 0 not defined.\n"},
+      {-7, {}, "# ERROR: Message -7 not defined.\n"},
+      {101, {}, ""},
+  };
+  for (const auto& c : cases) {
+    CapturedReport captured;
+    if (c.args.empty()) report_message(captured.report, c.number);
+    else if (c.args.size() == 1) report_message(captured.report, c.number, {c.args[0]});
+    else report_message(captured.report, c.number, {c.args[0], c.args[1]});
+    EXPECT_EQ(captured.console_text(), c.text) << "message " << c.number;
+  }
+}
+
+TEST(ReportMessage, ShortageAndReadingAbortedFigures) {
+  CapturedReport captured;
+  report_memory_shortage(captured.report, 48);
+  report_message(captured.report, msg_reading_aborted, {"", "0"});
+  report_message(captured.report, msg_reading_aborted, {"b.pcb", "12"});
+  std::string text = captured.console_text();
+  std::regex expected(
+      "# ERROR: memory shortage - could not allocate 48 bytes\\.\n"
+      "# ERROR: reading of file  aborted on line 0\\.  [0-9]+ bytes free\\.\n"
+      "# ERROR: reading of file b\\.pcb aborted on line 12\\.  [0-9]+ bytes free\\.\n");
+  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(TextOut, PutGMatchesTheCFormat) {
+  std::vector<float> values = {0.0f,     -0.0f,      1.0f,      1.5f,     0.1f,     -0.5f,
+                               100.0f,   123456.0f,  1234567.0f, 1e6f,     1e-4f,    1e-5f,
+                               4.76837e-07f, 3.40282e38f, 1.17549e-38f, 1e-45f, 999999.5f,
+                               0.000123456f, 2.5e-5f};
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<uint32_t> bits;
+  for (int i = 0; i < 20000; ++i) {
+    uint32_t pattern = bits(random);
+    float value;
+    std::memcpy(&value, &pattern, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  for (float value : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%g", static_cast<double>(value));
+    std::string got;
+    append_g(got, value);
+    ASSERT_EQ(got, expected) << "bits of the value differ in formatting";
+  }
+}
+
+TEST(TextOut, LongAndShortWritesArriveInOrder) {
+  fs::path dir = scratch_dir("textout");
+  fs::path path = dir / "out.txt";
+  std::string expected;
+  {
+    TextOut out;
+    ASSERT_TRUE(out.open_file(path.string()));
+    std::string big(200000, 'x');
+    for (int i = 0; i < 50; ++i) {
+      std::string piece = "line " + std::to_string(i) + "\n";
+      out.put(piece);
+      expected += piece;
+      out.put_int(-i * 1000003LL);
+      expected += std::to_string(-i * 1000003LL);
+      out.put_char(' ');
+      expected += ' ';
+      out.put_g(0.25f * static_cast<float>(i));
+      char g[32];
+      std::snprintf(g, sizeof g, "%g", 0.25 * i);
+      expected += g;
+      if (i % 10 == 0) {
+        out.put(big);
+        expected += big;
+      }
+    }
+    EXPECT_TRUE(out.close());
+  }
+  EXPECT_EQ(read_file(path), expected);
+}
+
+TEST(TextOut, FailedWritesAreReportedAtClose) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  TextOut small;
+  ASSERT_TRUE(small.open_file("/dev/full"));
+  small.put("a few bytes\n");
+  EXPECT_FALSE(small.close());
+
+  TextOut large;
+  ASSERT_TRUE(large.open_file("/dev/full"));
+  large.put(std::string(300000, 'y'));
+  EXPECT_TRUE(large.failed());
+  large.put("more\n");
+  EXPECT_FALSE(large.close());
+}
+
+TEST(TextOut, CannotCreateInAMissingDirectory) {
+  TextOut out;
+  EXPECT_FALSE(out.open_file("no/such/dir/file.dsn"));
+  EXPECT_FALSE(out.is_open());
+}
+
+TEST(AvailableMemory, GivesAFigureOnThisSystem) {
+  if (!fs::exists("/proc/meminfo")) GTEST_SKIP() << "no memory figures here";
+  EXPECT_GT(available_memory(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The reader frame: header keyword, top-level sections in file order, the
+// asciiHeader's file units, and the failures that stop reading.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "design/design_state.h"
+#include "driver/report.h"
+#include "reader/frame.h"
+#include "scan/token_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CapturedReport {
+  Report report;
+  std::FILE* file = std::tmpfile();
+  CapturedReport() { report.console.attach(file); }
+  ~CapturedReport() {
+    report.console.attach(stdout);
+    std::fclose(file);
+  }
+  std::string console_text() {
+    report.console.flush();
+    std::fflush(file);
+    std::string text(static_cast<size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fseek(file, 0, SEEK_END);
+    return text;
+  }
+};
+
+std::string write_input(const std::string& name, const std::string& content) {
+  fs::path path = fs::path(testing::TempDir()) / ("boardxlate_frame_" + name + ".pcb");
+  std::ofstream(path, std::ios::binary) << content;
+  return path.string();
+}
+
+struct FrameCase {
+  const char* title;
+  std::string input;
+  int16_t status;
+  std::string report;  // after the "Reading input file" line
+  std::optional<std::string> units;
+  int32_t line = 0;  // line of a failure
+};
+
+const std::string warning_no_units = "# WARNING: No fileUnits in asciiHeader; mil assumed.\n";
+
+TEST(ReadDesignFile, SectionsUnitsAndFailures) {
+  const FrameCase cases[] = {
+      {"lower-case header keyword", "orvex_ascii\n(asciiHeader (fileUnits mil))\n", 0,
+       "# Reading asciiHeader section.\n", "mil"},
+      {"second header keyword", "KELPOMAX_ASCII \"x\"\n(asciiHeader (fileUnits in))\n", 0,
+       "# Reading asciiHeader section.\n", "in"},
+      {"sections in any order, each read",
+       "ORVEX_ASCII\n(pcbDesign \"P\")\n(netlist \"N\")\n(library \"L\")\n"
+       "(asciiHeader (fileUnits mil))\n",
+       0,
+       "# Reading pcbDesign section.\n# Reading netlist section.\n"
+       "# Reading library section.\n# Reading asciiHeader section.\n",
+       "mil"},
+      {"unknown sections are skipped silently",
+       "ORVEX_ASCII\n(programInfo (a (b c)) d)\n(ASCIIHEADER (FILEUNITS MM))\n", 0,
+       "# Reading asciiHeader section.\n", "MM"},
+      {"tokens before the first parenthesis",
+       "ORVEX_ASCII \"name\" 3 words\n(asciiHeader (fileUnits mm))", 0,
+       "# Reading asciiHeader section.\n", "mm"},
+      {"other asciiHeader entries are skipped",
+       "ORVEX_ASCII\n(asciiHeader\n (asciiVersion 3 0)\n (timeStamp (x y))\n (fileUnits Mil)\n)\n",
+       0, "# Reading asciiHeader section.\n", "Mil"},
+      {"the later asciiHeader wins",
+       "ORVEX_ASCII\n(asciiHeader (fileUnits mm))\n(asciiHeader (fileUnits in))\n", 0,
+       "# Reading asciiHeader section.\n# Reading asciiHeader section.\n", "in"},
+      {"no final parenthesis after the last section",
+       "ORVEX_ASCII (asciiHeader (fileUnits mil))", 0, "# Reading asciiHeader section.\n",
+       "mil"},
+      {"a stray word ends reading", "ORVEX_ASCII\n(asciiHeader (fileUnits mil))\nstray ( (( (x\n",
+       0, "# Reading asciiHeader section.\n", "mil"},
+      {"no fileUnits: mil assumed", "ORVEX_ASCII\n(asciiHeader (asciiVersion 3 0))\n", 0,
+       "# Reading asciiHeader section.\n" + warning_no_units, "mil"},
+      {"only an unknown section", "ORVEX_ASCII (x (y)) end", 0, warning_no_units, "mil"},
+      {"fileUnits cm", "ORVEX_ASCII \"x\"\n(asciiHeader\n  (fileUnits cm)\n)\n", 1,
+       "# Reading asciiHeader section.\n", std::nullopt, 3},
+      {"fileUnits with two values", "ORVEX_ASCII\n(asciiHeader\n(fileUnits mil mm))\n", 1,
+       "# Reading asciiHeader section.\n", "mil", 3},
+      {"fileUnits without a value", "ORVEX_ASCII\n(asciiHeader (fileUnits))\n", 1,
+       "# Reading asciiHeader section.\n", std::nullopt, 2},
+      {"input ends inside asciiHeader", "ORVEX_ASCII\n(asciiHeader (fileUnits mil)\n", 1,
+       "# Reading asciiHeader section.\n", "mil", 3},
+      {"input ends inside an unknown section", "ORVEX_ASCII\n(other (a b)\n", 1, "",
+       std::nullopt, 3},
+      {"input ends after the section parenthesis", "ORVEX_ASCII\n(", 1, "", std::nullopt, 3},
+      {"not an ORVEX file", "PCAD_ASCII\n(asciiHeader (fileUnits mil))\n", 1,
+       "#\n# ERROR: Input file is not ORVEX ASCII format.\n", std::nullopt, 1},
+      {"empty input", "", 1, "", std::nullopt, 1},
+      {"only comments", "# a comment\n#another\n", 1, "", std::nullopt, 3},
+      {"no parenthesis after the header", "ORVEX_ASCII words only\n", 1, "", std::nullopt, 2},
+  };
+  int n = 0;
+  for (const FrameCase& c : cases) {
+    std::string name = write_input("case" + std::to_string(n++), c.input);
+    TokenReader tokens;
+    DesignState design;
+    CapturedReport captured;
+    design.report = &captured.report;
+    int16_t status = read_design_file(name, tokens, design, captured.report);
+    EXPECT_EQ(status, c.status) << c.title;
+    EXPECT_EQ(captured.console_text(), "#\n# Reading input file " + name + ".\n" + c.report)
+        << c.title;
+    EXPECT_EQ(design.file_units, c.units) << c.title;
+    if (c.status != 0) {
+      EXPECT_EQ(tokens.line_number, c.line) << c.title;
+      EXPECT_EQ(tokens.current_file_name, name) << c.title;
+    }
+  }
+}
+
+TEST(ReadDesignFile, AnInputThatCannotBeReadAsAFile) {
+  fs::path directory = fs::path(testing::TempDir()) / "boardxlate_frame_dir.pcb";
+  fs::create_directories(directory);
+  const std::string names[] = {"no/such/input.pcb", directory.string()};
+  for (const std::string& name : names) {
+    TokenReader tokens;
+    DesignState design;
+    CapturedReport captured;
+    EXPECT_EQ(read_design_file(name, tokens, design, captured.report), 1) << name;
+    EXPECT_EQ(captured.console_text(), "# ERROR: cannot open file " + name +
+                                           " for read access.\n#\n# ERROR: cannot open file " +
+                                           name + " for input.\n")
+        << name;
+    EXPECT_EQ(tokens.current_file_name, "") << name;
+    EXPECT_EQ(tokens.line_number, 0) << name;
+  }
+}
+
+}  // namespace
