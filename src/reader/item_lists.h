@@ -1,0 +1,81 @@
+// Walking the item lists of the input: a list is a run of "(" keyword ... ")"
+// items ended by the list's own ")". Each item is handed to a reader that
+// consumes it up to and including its ")"; keyword dispatch goes through
+// tables of rows. Also the small "value, then ')'" item readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "design/design_state.h"
+#include "scan/ascii_case.h"
+#include "scan/token_reader.h"
+
+// What an item reader gives back. list_ended: the reader has consumed the
+// rest of the list, its ")" included, and the list is complete.
+enum ItemOutcome : int16_t {
+  item_read = 0,
+  item_failed = 1,
+  list_ended = 2,
+};
+
+// One row of a keyword table: the keyword (compared ignoring ASCII case) and
+// the reader of the item it starts, entered right after the keyword.
+template <class Context>
+struct ItemRule {
+  std::string_view keyword;
+  int16_t (*read)(Context&);
+};
+
+// Walks a list: while "(" comes, reads the item keyword and hands it to
+// read_item(keyword), which gives an ItemOutcome. 0 when the list ends with
+// ")", 1 on any failure.
+template <class ReadItem>
+int16_t read_item_list(TokenReader& tokens, ReadItem&& read_item) {
+  std::string token;
+  for (;;) {
+    const int16_t opens = next_token_is(tokens, "(", token);
+    if (opens < 0) return 1;
+    if (opens > 0) return token == ")" ? 0 : 1;
+    if (next_token(tokens, token) != 0) return 1;
+    const int16_t outcome = read_item(token);
+    if (outcome == list_ended) return 0;
+    if (outcome != item_read) return 1;
+  }
+}
+
+// Skips the item being read, up to and including its ")".
+inline int16_t skip_item(TokenReader& tokens) {
+  return skip_to_close(tokens) == 0 ? item_read : item_failed;
+}
+
+// Reads one item by the first row of `rules` naming its keyword; an item no
+// row names is skipped whole.
+template <class Context, size_t N>
+int16_t read_item_by_rule(Context& context, const ItemRule<Context> (&rules)[N],
+                          std::string_view keyword) {
+  for (const ItemRule<Context>& rule : rules)
+    if (equals_ignore_case(rule.keyword, keyword)) return rule.read(context);
+  return skip_item(context.tokens);
+}
+
+// Walks a list whose items are all dispatched by `rules`.
+template <class Context, size_t N>
+int16_t read_item_list(Context& context, const ItemRule<Context> (&rules)[N]) {
+  return read_item_list(context.tokens, [&](std::string_view keyword) {
+    return read_item_by_rule(context, rules, keyword);
+  });
+}
+
+// True when the next token is ")" (consumed either way).
+bool close_follows(TokenReader& tokens);
+// An item holding one value, then its ")": 0 on success, 1 otherwise.
+int16_t read_closed_word(TokenReader& tokens, std::string& word);
+int16_t read_closed_short(TokenReader& tokens, int16_t& value);
+int16_t read_closed_real(TokenReader& tokens, float& value);
+int16_t read_closed_number(TokenReader& tokens, const DesignState& design, float& value);
+int16_t read_closed_point(TokenReader& tokens, DesignState& design, Point*& point);
+// An item whose word counts as a yes when it is "True", in any letter case.
+int16_t read_closed_truth(TokenReader& tokens, int32_t& flag);

@@ -1,0 +1,17 @@
+// Reader of pattern definitions (footprints): pads, keepouts, vias, drawn
+// graphics, reference point and package outline layer.
+#pragma once
+
+#include <cstdint>
+
+#include "design/design_state.h"
+#include "driver/report.h"
+#include "scan/token_reader.h"
+
+// One pattern definition, entered after its keyword. `extended` marks the
+// entry keyword of the newer extended form; its own extra items are not read
+// yet, so both forms read alike for now.
+int16_t read_pattern_def(TokenReader& tokens, DesignState& design, Report& report, bool extended);
+// One pad of the pattern's multiLayer list, entered after its keyword.
+int16_t read_pattern_pad(TokenReader& tokens, DesignState& design, Report& report,
+                         PatternDef& pattern);
