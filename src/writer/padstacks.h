@@ -8,3 +8,9 @@
 #include "writer/frame.h"
 
 int16_t write_library_section(DesignState& design, DesignStream& stream, Report& report);
+// One padstack per style that wants one, each followed by its mirrored
+// padstack when a flipped footprint pad uses the style. Always 0.
+int16_t write_padstacks(DesignState& design, DesignStream& stream, Report& report);
+// Writes the name of a pad style's mirrored padstack ("flipped__" and the
+// style's name), as padstacks and image pins name it.
+void write_flipped_padstack_name(DesignStream& stream, PadStyle& style);

@@ -1,0 +1,177 @@
+// Writer of the library images. An image draws one footprint for one
+// component definition: the footprint's outline, one pin per footprint pad
+// named from the component definition's pin map, and the footprint's keepouts
+// as via, wire and bend keepouts.
+#include "writer/images.h"
+
+#include <cmath>
+#include <string>
+
+#include "writer/padstacks.h"
+#include "writer/shapes.h"
+
+namespace {
+
+// Rotations no larger than this are not written.
+constexpr double rotation_tolerance = 0.0001;
+
+// Bounding box of a footprint's drawn graphics; it starts inverted so that an
+// image without graphics has none.
+struct Box {
+  float min_x = 60000.0f;
+  float min_y = 60000.0f;
+  float max_x = -60000.0f;
+  float max_y = -60000.0f;
+
+  void widen(const Point& point) {
+    if (point.x < min_x) min_x = point.x;
+    if (point.x > max_x) max_x = point.x;
+    if (point.y < min_y) min_y = point.y;
+    if (point.y > max_y) max_y = point.y;
+  }
+  bool has_area() const { return min_x < max_x && min_y < max_y; }
+};
+
+bool widens_box(int16_t kind) {
+  return kind == shape_path || kind == shape_polygon || kind == shape_qarc || kind == shape_plane;
+}
+
+// The layer number of the pattern's named outline layer, or -1.
+int16_t outline_layer_number(DesignState& design, const PatternDef& pattern) {
+  if (!pattern.outline_layer) return -1;
+  const Layer* layer = find_layer_by_name(design, *pattern.outline_layer);
+  return layer == nullptr ? int16_t{-1} : layer->layer_number;
+}
+
+void write_outline_path(DesignStream& stream, const Shape& polygon) {
+  TextOut& out = stream.out;
+  out.put("   (outline (path Top 10");
+  for (const Point* point = polygon.first_point; point != nullptr; point = point->next) {
+    out.put(point == polygon.first_point ? " " : "\n             ");
+    out.put_g(point->x);
+    out.put_char(' ');
+    out.put_g(point->y);
+  }
+  out.put(")\n");
+  out.put("   )\n");
+}
+
+void write_outline_rect(DesignStream& stream, const Box& box) {
+  TextOut& out = stream.out;
+  out.put("   (outline (rect Top");
+  for (float value : {box.min_x, box.min_y, box.max_x, box.max_y}) {
+    out.put_char(' ');
+    out.put_g(value);
+  }
+  out.put("))\n");
+}
+
+// The newest polygon on the outline layer is the outline; without one, the box
+// of every drawn line, arc, polygon and plane on any layer, when it has area.
+void write_outline(DesignState& design, DesignStream& stream, const PatternDef& pattern) {
+  const int16_t outline_layer = outline_layer_number(design, pattern);
+  Box box;
+  for (const Shape* shape = pattern.graphics; shape != nullptr; shape = shape->next) {
+    if (shape->kind == shape_polygon && outline_layer != -1 && shape->layer == outline_layer) {
+      write_outline_path(stream, *shape);
+      return;
+    }
+    if (!widens_box(shape->kind)) continue;
+    for (const Point* point = shape->first_point; point != nullptr; point = point->next)
+      box.widen(*point);
+  }
+  if (box.has_area()) write_outline_rect(stream, box);
+}
+
+// One pin: padstack, pin name, position relative to the reference point and
+// the rotation (negated for a flipped pad, which names the mirrored padstack).
+void write_pin(DesignStream& stream, const PatternPad& pad, const std::string& pin_name,
+               const Point& ref_point) {
+  TextOut& out = stream.out;
+  out.put("   (pin ");
+  if (pad.flipped != 0) {
+    write_flipped_padstack_name(stream, *pad.style);
+  } else {
+    out.put(quote_name(stream, pad.style->name));
+  }
+  out.put_char(' ');
+  std::string pin_copy = pin_name;
+  out.put(quote_name(stream, pin_copy));
+  out.put_char(' ');
+  out.put_g(pad.position.x - ref_point.x);
+  out.put_char(' ');
+  out.put_g(pad.position.y - ref_point.y);
+  out.put_char(' ');
+  if (static_cast<double>(pad.rotation) > rotation_tolerance) {
+    out.put("(rotate ");
+    out.put_g(pad.flipped != 0 ? -pad.rotation : pad.rotation);
+    out.put_char(')');
+  }
+  out.put(")\n");
+}
+
+// Pads without a pin map name are numbered MiscPinDes1, 2, ... in the order
+// they are written.
+void write_pins(DesignStream& stream, const Image& image) {
+  const PatternDef& pattern = *image.pattern;
+  int16_t unnamed_pins = 0;
+  std::string pin_name;
+  for (const PatternPad* pad = pattern.pads; pad != nullptr; pad = pad->next) {
+    // A pad without a style names no padstack and cannot be a pin.
+    if (pad->style == nullptr) continue;
+    const std::string* mapped =
+        image.comp_def == nullptr ? nullptr : pin_name_for_pad(*image.comp_def, pad->pad_number);
+    if (mapped != nullptr) {
+      pin_name = *mapped;
+    } else {
+      unnamed_pins = static_cast<int16_t>(unnamed_pins + 1);
+      pin_name = "MiscPinDes" + std::to_string(unnamed_pins);
+    }
+    write_pin(stream, *pad, pin_name, pattern.ref_point);
+  }
+}
+
+// Keepouts on every signal layer, or on one signal or plane layer, are written.
+bool keepout_written(DesignState& design, const Shape& keepout) {
+  if (keepout.layer == all_signal_layers) return true;
+  const Layer* layer = find_layer_by_number(design, keepout.layer);
+  return layer != nullptr &&
+         (layer->layer_type == type_signal || layer->layer_type == type_plane);
+}
+
+constexpr std::string_view keepout_entries[] = {
+    "   (via_keepout\n",
+    "   (wire_keepout\n",
+    "   (bend_keepout\n",
+};
+
+void write_keepouts(DesignState& design, DesignStream& stream, const PatternDef& pattern) {
+  for (const Shape* keepout = pattern.keepouts; keepout != nullptr; keepout = keepout->next) {
+    if (!keepout_written(design, *keepout)) continue;
+    for (std::string_view entry : keepout_entries) {
+      stream.out.put(entry);
+      write_shape(design, stream, *keepout, 0.0f, 0.0f);
+      stream.out.put("\n   )\n");
+    }
+  }
+}
+
+void write_image(DesignState& design, DesignStream& stream, Image& image) {
+  stream.out.put("  (image ");
+  stream.out.put(quote_name(stream, image.name));
+  stream.out.put_char('\n');
+  if (image.pattern != nullptr) {
+    write_outline(design, stream, *image.pattern);
+    write_pins(stream, image);
+    write_keepouts(design, stream, *image.pattern);
+  }
+  stream.out.put("  )\n");
+}
+
+}  // namespace
+
+int16_t write_images(DesignState& design, DesignStream& stream, Report&) {
+  for (Image* image = design.images; image != nullptr; image = image->next)
+    write_image(design, stream, *image);
+  return 0;
+}

@@ -1,0 +1,179 @@
+// The shape writer: turns one Shape into one figure of the design file. Every
+// section that writes geometry (boundary, planes, keepouts, pad shapes, wires)
+// comes through here; the caller writes the entry around the figure.
+#include "writer/shapes.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Sizes that differ by no more than this make a round oval; centre offsets no
+// larger than this leave a circle without a centre.
+constexpr double size_tolerance = 0.0001;
+
+// The layer name of a figure: the two layer-group codes have fixed names,
+// every other code names a layer of the stack. None when no layer has it.
+std::optional<std::string> layer_name_of(DesignState& design, int16_t layer) {
+  if (layer == all_signal_layers) return std::string("signal");
+  if (layer == all_plane_layers) return std::string("power");
+  const Layer* found = find_layer_by_number(design, layer);
+  if (found == nullptr) return std::nullopt;
+  return found->name;
+}
+
+// What a figure writer gets: the stream, the shape, the layer name in its
+// output form, and the centre offsets.
+struct Figure {
+  DesignStream& stream;
+  const Shape& shape;
+  std::string_view layer;
+  float x_offset;
+  float y_offset;
+};
+
+void put_g_after_blank(TextOut& out, float value) {
+  out.put_char(' ');
+  out.put_g(value);
+}
+
+void open_figure(const Figure& figure, std::string_view keyword) {
+  TextOut& out = figure.stream.out;
+  out.put("    (");
+  out.put(keyword);
+  out.put_char(' ');
+  out.put(figure.layer);
+}
+
+void write_circle(const Figure& figure) {
+  TextOut& out = figure.stream.out;
+  open_figure(figure, "circle");
+  put_g_after_blank(out, figure.shape.width);
+  if (std::fabs(static_cast<double>(figure.x_offset)) > size_tolerance ||
+      std::fabs(static_cast<double>(figure.y_offset)) > size_tolerance) {
+    put_g_after_blank(out, figure.x_offset);
+    put_g_after_blank(out, figure.y_offset);
+  }
+  out.put_char(')');
+}
+
+// An oval is a path as wide as its smaller size between the centres of its two
+// round ends, along the longer axis; a round one is a circle.
+void write_oval(const Figure& figure) {
+  const float w = figure.shape.width;
+  const float h = figure.shape.height;
+  const float difference = w - h;
+  if (std::fabs(static_cast<double>(difference)) <= size_tolerance) {
+    write_circle(figure);
+    return;
+  }
+  const float ox = figure.x_offset;
+  const float oy = figure.y_offset;
+  float path_width, x1, y1, x2, y2;
+  if (w > h) {
+    const float half = (w - h) / 2.0f;
+    path_width = h;
+    x1 = ox - half;
+    y1 = oy;
+    x2 = ox + half;
+    y2 = oy;
+  } else {
+    const float half = (h - w) / 2.0f;
+    path_width = w;
+    x1 = ox;
+    y1 = oy - half;
+    x2 = ox;
+    y2 = oy + half;
+  }
+  TextOut& out = figure.stream.out;
+  open_figure(figure, "path");
+  for (float value : {path_width, x1, y1, x2, y2}) put_g_after_blank(out, value);
+  out.put_char(')');
+}
+
+void write_rect(const Figure& figure) {
+  const float ox = figure.x_offset;
+  const float oy = figure.y_offset;
+  const float half_w = figure.shape.width / 2.0f;
+  const float half_h = figure.shape.height / 2.0f;
+  const float x1 = ox - half_w;
+  const float y1 = oy - half_h;
+  const float x2 = ox + half_w;
+  const float y2 = oy + half_h;
+  TextOut& out = figure.stream.out;
+  open_figure(figure, "rect");
+  for (float value : {x1, y1, x2, y2}) put_g_after_blank(out, value);
+  out.put_char(')');
+}
+
+// The width line of a path or polygon, then its points as a wrapped list.
+void write_point_list_figure(const Figure& figure, std::string_view keyword, bool negate_x) {
+  DesignStream& stream = figure.stream;
+  open_figure(figure, keyword);
+  put_g_after_blank(stream.out, figure.shape.width);
+  stream.out.put_char('\n');
+  write_token_list(stream, 1, "      ");
+  std::string item;
+  for (const Point* point = figure.shape.first_point; point != nullptr; point = point->next) {
+    item.clear();
+    append_g(item, negate_x ? -point->x : point->x);
+    item.push_back(' ');
+    append_g(item, point->y);
+    write_token_list(stream, 0, item);
+  }
+  stream.out.put_char(')');
+}
+
+void write_path(const Figure& figure) { write_point_list_figure(figure, "path", false); }
+
+void write_polygon(const Figure& figure) {
+  write_point_list_figure(figure, "polygon", figure.shape.mirrored != 0);
+}
+
+// A plane figure is written as a polygon and is never mirrored.
+void write_plane(const Figure& figure) { write_point_list_figure(figure, "polygon", false); }
+
+// A quarter arc: start, end and centre on one line, not wrapped.
+void write_qarc(const Figure& figure) {
+  TextOut& out = figure.stream.out;
+  open_figure(figure, "qarc");
+  put_g_after_blank(out, figure.shape.width);
+  out.put("\n     ");
+  for (const Point* point = figure.shape.first_point; point != nullptr; point = point->next) {
+    put_g_after_blank(out, point->x);
+    put_g_after_blank(out, point->y);
+  }
+  out.put_char(')');
+}
+
+struct FigureWriter {
+  int16_t kind;
+  void (*write)(const Figure&);
+};
+
+constexpr FigureWriter figure_writers[] = {
+    {shape_oval, write_oval},       {shape_rect, write_rect},   {shape_circle, write_circle},
+    {shape_path, write_path},       {shape_polygon, write_polygon},
+    {shape_qarc, write_qarc},       {shape_plane, write_plane},
+};
+
+const FigureWriter* figure_writer_for(int16_t kind) {
+  for (const FigureWriter& row : figure_writers)
+    if (row.kind == kind) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, float x_offset,
+                 float y_offset) {
+  const FigureWriter* writer = figure_writer_for(shape.kind);
+  if (writer == nullptr) return;
+  std::optional<std::string> layer = layer_name_of(design, shape.layer);
+  if (!layer) return;
+  // The copy takes the in-place rewriting of quote_name; the layer record keeps
+  // its name.
+  const std::string_view layer_text = quote_name(stream, *layer);
+  writer->write(Figure{stream, shape, layer_text, x_offset, y_offset});
+}
