@@ -193,4 +193,29 @@ TEST(WriteDesignFile, AFileThatCannotBeCreatedFailsBeforeWriting) {
   EXPECT_EQ(captured.console_text(), "\nUnable to write to file no/such/dir/out.dsn\n");
 }
 
+TEST(WriteDesignFile, DesignNameIsTheQuotedInputNameAndTheInputNameStays) {
+  DesignState design;
+  design.file_units = "mm";
+  Options options;
+  options.input_name = "my board's (1).pcb";
+  fs::path path = fs::path(testing::TempDir()) / "boardxlate_writer_frame.dsn";
+  options.output_name = path.string();
+  CapturedReport captured;
+  write_design_file(options, design, captured.report);
+  const std::string start =
+      "(PCB 'my\x1f" "board\x1es\x1f(1).pcb'\n"
+      " (parser\n"
+      "  (host_cad ORVEX)\n"
+      "  (host_version 15.00)\n"
+      "  (string_quote ')\n"
+      " )\n"
+      " (resolution MM 1000)\n";
+  EXPECT_EQ(read_file(path).substr(0, start.size()), start);
+  EXPECT_EQ(options.input_name, "my board's (1).pcb");
+  EXPECT_EQ(captured.console_text().substr(0, 80),
+            ("#\n# Writing design file " + path.string() +
+             ".\n# Writing parser section.\n# Writing resolution section.\n")
+                .substr(0, 80));
+}
+
 }  // namespace
