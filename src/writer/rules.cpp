@@ -207,7 +207,8 @@ void write_rule_row(DesignState& design, DesignStream& stream, const RuleSet& ru
       stream.out.put(row.tail);
       return;
     case ValueKind::real:
-      if (is_given(rules.*row.real)) put_number_between(stream, row.head, rules.*row.real, row.tail);
+      if (!is_given(rules.*row.real)) return;
+      put_number_between(stream, row.head, rules.*row.real, row.tail);
       return;
     case ValueKind::text:
       if (!(rules.*row.text).has_value()) return;
