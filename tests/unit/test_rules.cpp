@@ -274,6 +274,15 @@ TEST_F(RulesTest, UseViaNamesTheViaPadstack) {
   rules.use_via = odd;
   EXPECT_EQ(net_lines(rules), "   (circuit (use_via 'V(2)' ))\n" + std::string(tjunction_on));
   EXPECT_EQ(odd->name, "V(2)");
+
+  // The pad style's stored name rewritten by an earlier section: the via
+  // style still shares its name as read and keeps its generated name.
+  PadStyle* blank_via = new_pad_style(design, "V 3", via_style | padstack_wanted | in_via_list);
+  PadStyle* blank_pad = new_pad_style(design, "V 3", pad_style);
+  written([&](DesignStream& s) { quote_name(s, blank_pad->name); });
+  rules.use_via = blank_via;
+  EXPECT_EQ(net_lines(rules),
+            "   (circuit (use_via QVRVIA_V\x1f" "3 ))\n" + std::string(tjunction_on));
 }
 
 TEST_F(RulesTest, ClassAndClassPairExample) {
