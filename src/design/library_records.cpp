@@ -21,6 +21,7 @@ typename Map::mapped_type find_in(const Map& index, const typename Map::key_type
 PadStyle* new_pad_style(DesignState& design, std::string_view name, uint16_t flags) {
   PadStyle* style = make_record(design, design.pad_style_store, [&](PadStyle& record) {
     record.name = std::string(name);
+    record.lookup_name = record.name;
     record.flags = flags;
     record.sequence = ++design.pad_style_sequence;
     if (flags & via_style) index_newest(design.via_style_by_name, record.name, &record);
@@ -43,7 +44,7 @@ PadStyle* find_pad_style(const DesignState& design, std::string_view name, uint1
     return as_via->sequence > as_pad->sequence ? as_via : as_pad;
   }
   for (PadStyle* style = design.pad_styles; style != nullptr; style = style->next)
-    if (style->name == name && (style->flags & mask) != 0) return style;
+    if (style->lookup_name == name && (style->flags & mask) != 0) return style;
   return nullptr;
 }
 
@@ -68,7 +69,7 @@ Shape* shape_for_layer(DesignState& design, const PadStyle& style, int16_t layer
 }
 
 std::string via_padstack_name(const DesignState& design, const PadStyle& style) {
-  if ((style.flags & via_style) && find_pad_style(design, style.name, pad_style) != nullptr)
+  if ((style.flags & via_style) && find_pad_style(design, style.lookup_name, pad_style) != nullptr)
     return "QVRVIA_" + style.name;
   return style.name;
 }

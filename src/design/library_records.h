@@ -27,7 +27,8 @@ struct PadStyle {
   Point drill_offset;
   Shape* shapes = nullptr;
   PadStyle* next = nullptr;
-  uint64_t sequence = 0;  // creation order, for lookups over two indexes
+  uint64_t sequence = 0;     // creation order, for lookups over two indexes
+  std::string lookup_name;  // the name as read, which lookups compare
 };
 
 struct PatternPad {
