@@ -14,7 +14,8 @@
 #   expect.out      optional: what the design file must hold
 #   outname         optional: the design file's name (default: the name after
 #                   -o, else the input name with its extension replaced by dsn)
-# The figures of "N bytes free" and "N bytes used" are masked on both sides.
+# Standard error must stay empty. The figures of "N bytes free" and
+# "N bytes used" are masked on both sides.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -38,7 +39,8 @@ stdin_file=/dev/null
 [[ -f "$case_dir/stdin" ]] && stdin_file="$case_dir/stdin"
 
 status=0
-(cd "$work/run" && timeout 120 "$binary" "${args[@]}" < "$stdin_file" > "$work/stdout") || status=$?
+(cd "$work/run" && timeout 120 "$binary" "${args[@]}" < "$stdin_file" > "$work/stdout" \
+  2> "$work/stderr") || status=$?
 
 mask() { sed -E 's/[0-9]+ bytes (free|used)/N bytes \1/g' "$1"; }
 
@@ -62,6 +64,13 @@ if [[ "$status" != "$expected_status" ]]; then
 fi
 
 compare stdout "$case_dir/expect.stdout" "$work/stdout"
+
+# The program never writes to standard error; a sanitizer report would.
+if [[ -s "$work/stderr" ]]; then
+  echo "$case_name: unexpected output on standard error:"
+  cat "$work/stderr"
+  failed=1
+fi
 
 if [[ -f "$case_dir/expect.log" ]]; then
   log_name=run.log
