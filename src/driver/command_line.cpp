@@ -10,18 +10,23 @@
 
 namespace {
 
-// One option followed by a name, read by the second pass.
+// Checks a name just taken into Options; 0 accepts it, 1 rejects it with the
+// message already printed.
+using NameCheck = int16_t (*)(Options&, Report&);
+
+// One option followed by a name. Adding an option is adding a row.
 struct NameOption {
   std::string_view word;     // compared exactly
   std::string_view what;     // for "# ERROR: <what> must follow <word> option."
   std::optional<std::string> Options::*field;
   bool read_in_first_pass;   // the second pass only steps over its name
   bool strip;                // the name passes through strip_quotes
+  NameCheck check;           // or null
 };
 
 constexpr NameOption name_options[] = {
-    {"-o", "output file name", &Options::output_name, false, true},
-    {"-log", "log file name", &Options::log_name, true, true},
+    {"-o", "output file name", &Options::output_name, false, true, nullptr},
+    {"-log", "log file name", &Options::log_name, true, true, nullptr},
 };
 
 const NameOption* find_name_option(std::string_view word) {
@@ -101,6 +106,7 @@ int16_t read_second_pass(Options& options, Report& report, const std::vector<std
       return 1;
     }
     field = taken_name(*option, args[i + 1]);
+    if (option->check != nullptr && option->check(options, report) != 0) return 1;
   }
   return 0;
 }
