@@ -7,34 +7,20 @@
 #include <string_view>
 
 #include "reader/board_objects.h"
+#include "reader/item_lists.h"
 #include "reader/placed_patterns.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
 
 namespace {
 
-using EntryReader = int16_t (*)(TokenReader&, DesignState&, Report&);
-
-struct KeywordEntry {
-  std::string_view keyword;
-  EntryReader read;
+struct SectionReading {
+  TokenReader& tokens;
+  DesignState& design;
+  Report& report;
 };
 
-// 0 when the next token is the ")" that closes the current item.
-int16_t expect_close(TokenReader& tokens) {
-  std::string text;
-  return next_token_is(tokens, ")", text) == 0 ? 0 : 1;
-}
-
-// The end of a list walked by "while the next token is (": 0 only when the
-// token that ended the walk (left in `text`) is ")".
-int16_t list_closed(int16_t walk_result, const std::string& text) {
-  return (walk_result == 1 && text == ")") ? 0 : 1;
-}
-
-int16_t skip_item(TokenReader& tokens) { return skip_to_close(tokens) == 0 ? 0 : 1; }
-
-// --- layerDef -------------------------------------------------------------
+// ---- layerDef ----
 
 // The fields that a layerDef's items fill, gathered before the record exists.
 struct LayerSettings {
@@ -49,6 +35,12 @@ struct LayerSettings {
   float via_to_pad_clearance = -1.0f;
   float via_to_line_clearance = -1.0f;
   float via_to_via_clearance = -1.0f;
+};
+
+struct LayerReading {
+  TokenReader& tokens;
+  DesignState& design;
+  LayerSettings settings;
 };
 
 // The clearance words, both as item keywords and as attr names.
@@ -66,9 +58,9 @@ constexpr ClearanceWord clearance_words[] = {
     {"viaToViaClearance", &LayerSettings::via_to_via_clearance},
 };
 
-float LayerSettings::*clearance_field(std::string_view word) {
+float* clearance_field(LayerSettings& settings, std::string_view word) {
   for (const ClearanceWord& row : clearance_words)
-    if (equals_ignore_case(word, row.keyword)) return row.field;
+    if (equals_ignore_case(word, row.keyword)) return &(settings.*row.field);
   return nullptr;
 }
 
@@ -91,85 +83,64 @@ constexpr ValueWord layer_bias_words[] = {
 template <size_t N>
 int16_t read_value_word(TokenReader& tokens, const ValueWord (&words)[N], int16_t& field) {
   std::string word;
-  if (next_token(tokens, word) != 0) return 1;
+  if (read_closed_word(tokens, word) != 0) return item_failed;
   for (const ValueWord& row : words)
     if (equals_ignore_case(word, row.word)) field = row.value;
-  return expect_close(tokens);
+  return item_read;
 }
 
-int16_t read_layer_number(TokenReader& tokens, DesignState&, LayerSettings& settings) {
-  if (read_short(tokens, settings.layer_number) != 0) return 1;
-  return expect_close(tokens);
+int16_t layer_number(LayerReading& reading) {
+  return read_closed_short(reading.tokens, reading.settings.layer_number);
 }
 
-int16_t read_layer_type(TokenReader& tokens, DesignState&, LayerSettings& settings) {
-  return read_value_word(tokens, layer_type_words, settings.layer_type);
+int16_t layer_type(LayerReading& reading) {
+  return read_value_word(reading.tokens, layer_type_words, reading.settings.layer_type);
 }
 
-int16_t read_layer_bias(TokenReader& tokens, DesignState&, LayerSettings& settings) {
-  return read_value_word(tokens, layer_bias_words, settings.direction);
+int16_t layer_bias(LayerReading& reading) {
+  return read_value_word(reading.tokens, layer_bias_words, reading.settings.direction);
 }
 
-int16_t read_plane_net(TokenReader& tokens, DesignState& design, LayerSettings& settings) {
+// The net of a plane layer must exist.
+int16_t layer_plane_net(LayerReading& reading) {
   std::string name;
-  if (next_token(tokens, name) != 0) return 1;
-  settings.plane_net = find_net(design, name);
-  if (settings.plane_net == nullptr) return 1;
-  return expect_close(tokens);
+  if (read_closed_word(reading.tokens, name) != 0) return item_failed;
+  reading.settings.plane_net = find_net(reading.design, name);
+  return reading.settings.plane_net != nullptr ? item_read : item_failed;
 }
 
-// The value token of a Width or clearance attr. A parenthesis is no value:
-// it is stepped back, so that the skip that ends the attr sees it.
-int16_t read_attr_dimension(TokenReader& tokens, const DesignState& design, float& field) {
+// An attr whose name is Width or a clearance word sets that field from its
+// value, a number with an optional unit suffix. A parenthesis in place of
+// the name or the value is stepped back, so that the skip ending the attr
+// stops at the attr's own ")".
+int16_t layer_attr(LayerReading& reading) {
+  TokenReader& tokens = reading.tokens;
+  std::string name;
+  if (next_token(tokens, name) != 0) return item_failed;
+  float* field = equals_ignore_case(name, "Width") ? &reading.settings.width
+                                                   : clearance_field(reading.settings, name);
   std::string value;
-  if (next_token(tokens, value) != 0) return 1;
-  if (value == "(" || value == ")") {
+  if (name == "(" || name == ")") {
     unread_token(tokens);
-    return 0;
+  } else if (field != nullptr) {
+    if (next_token(tokens, value) != 0) return item_failed;
+    if (value == "(" || value == ")")
+      unread_token(tokens);
+    else
+      parse_dimension(reading.design, value, *field);
   }
-  parse_dimension(design, value, field);
-  return 0;
-}
-
-int16_t read_layer_attr(TokenReader& tokens, DesignState& design, LayerSettings& settings) {
-  std::string name;
-  if (next_token(tokens, name) != 0) return 1;
-  float* field = nullptr;
-  if (equals_ignore_case(name, "Width")) {
-    field = &settings.width;
-  } else if (float LayerSettings::*clearance = clearance_field(name)) {
-    field = &(settings.*clearance);
-  } else if (name == "(" || name == ")") {
-    unread_token(tokens);  // no name: the skip below ends the attr
-  }
-  if (field != nullptr && read_attr_dimension(tokens, design, *field) != 0) return 1;
   return skip_item(tokens);
 }
 
-using LayerItemReader = int16_t (*)(TokenReader&, DesignState&, LayerSettings&);
-
-struct LayerItem {
-  std::string_view keyword;
-  LayerItemReader read;
+constexpr ItemRule<LayerReading> layer_rules[] = {
+    {"layerNum", layer_number},     {"layerType", layer_type}, {"layerBias", layer_bias},
+    {"netNameRef", layer_plane_net}, {"attr", layer_attr},
 };
 
-constexpr LayerItem layer_items[] = {
-    {"layerNum", read_layer_number},
-    {"layerType", read_layer_type},
-    {"layerBias", read_layer_bias},
-    {"netNameRef", read_plane_net},
-    {"attr", read_layer_attr},
-};
-
-int16_t read_layer_item(TokenReader& tokens, DesignState& design, LayerSettings& settings,
-                        std::string_view keyword) {
-  for (const LayerItem& row : layer_items)
-    if (equals_ignore_case(keyword, row.keyword)) return row.read(tokens, design, settings);
-  if (float LayerSettings::*clearance = clearance_field(keyword)) {
-    if (read_number(tokens, design, settings.*clearance) != 0) return 1;
-    return expect_close(tokens);
-  }
-  return skip_item(tokens);
+int16_t read_layer_item(LayerReading& reading, std::string_view keyword) {
+  if (float* clearance = clearance_field(reading.settings, keyword))
+    return read_closed_number(reading.tokens, reading.design, *clearance);
+  return read_item_by_rule(reading, layer_rules, keyword);
 }
 
 void store_layer_settings(Layer& layer, const LayerSettings& settings) {
@@ -186,95 +157,89 @@ void store_layer_settings(Layer& layer, const LayerSettings& settings) {
   layer.via_to_via_clearance = settings.via_to_via_clearance;
 }
 
-// --- programState ---------------------------------------------------------
+// ---- programState ----
 
-using NestedReader = int16_t (*)(TokenReader&, DesignState&);
-
-// Walks a list whose items named `keyword` are read by `read`; every other
-// item is skipped. The list must end with ")".
-int16_t walk_list(TokenReader& tokens, DesignState& design, std::string_view keyword,
-                  NestedReader read) {
-  std::string text;
-  int16_t walk;
-  while ((walk = next_token_is(tokens, "(", text)) == 0) {
-    if (next_token(tokens, text) != 0) return 1;
-    int16_t status = equals_ignore_case(text, keyword) ? read(tokens, design) : skip_item(tokens);
-    if (status != 0) return 1;
-  }
-  return list_closed(walk, text);
-}
-
-int16_t read_disabled_layer_ref(TokenReader& tokens, DesignState& design) {
+int16_t disabled_layer(SectionReading& reading) {
   int16_t number = 0;
-  if (read_short(tokens, number) != 0) return 1;
-  // A number that no layer has is ignored.
-  if (Layer* layer = find_layer_by_number(design, number)) layer->direction = direction_off;
-  return expect_close(tokens);
+  if (read_closed_short(reading.tokens, number) != 0) return item_failed;
+  // A number that no layer has (yet) is ignored.
+  if (Layer* layer = find_layer_by_number(reading.design, number))
+    layer->direction = direction_off;
+  return item_read;
 }
 
-int16_t read_layer_disabled(TokenReader& tokens, DesignState& design) {
-  return walk_list(tokens, design, "layerNumRef", read_disabled_layer_ref);
-}
-
-int16_t read_layer_state(TokenReader& tokens, DesignState& design) {
-  return walk_list(tokens, design, "layerDisabled", read_layer_disabled);
-}
-
-// --- the section ----------------------------------------------------------
-
-int16_t read_board_layer_contents(TokenReader& tokens, DesignState& design, Report& report) {
-  return read_layer_contents(tokens, design, report, nullptr);
-}
-
-constexpr KeywordEntry pcb_design_entries[] = {
-    {"layerDef", read_layer_def},
-    {"multiLayer", read_multi_layer},
-    {"layerContents", read_board_layer_contents},
-    {"programState", read_program_state},
+constexpr ItemRule<SectionReading> layer_disabled_rules[] = {
+    {"layerNumRef", disabled_layer},
 };
 
-int16_t read_pcb_design_entry(TokenReader& tokens, DesignState& design, Report& report,
-                              std::string_view keyword) {
-  for (const KeywordEntry& row : pcb_design_entries)
-    if (equals_ignore_case(keyword, row.keyword)) return row.read(tokens, design, report);
-  return skip_item(tokens);
+int16_t layer_disabled(SectionReading& reading) {
+  return read_item_list(reading, layer_disabled_rules);
 }
+
+constexpr ItemRule<SectionReading> layer_state_rules[] = {
+    {"layerDisabled", layer_disabled},
+};
+
+int16_t layer_state(SectionReading& reading) { return read_item_list(reading, layer_state_rules); }
+
+constexpr ItemRule<SectionReading> program_state_rules[] = {
+    {"layerState", layer_state},
+};
+
+// ---- the section's entries ----
+
+int16_t section_layer_def(SectionReading& reading) {
+  return read_layer_def(reading.tokens, reading.design, reading.report);
+}
+
+int16_t section_multi_layer(SectionReading& reading) {
+  return read_multi_layer(reading.tokens, reading.design, reading.report);
+}
+
+int16_t section_layer_contents(SectionReading& reading) {
+  return read_layer_contents(reading.tokens, reading.design, reading.report, nullptr);
+}
+
+int16_t section_program_state(SectionReading& reading) {
+  return read_item_list(reading, program_state_rules);
+}
+
+constexpr ItemRule<SectionReading> pcb_design_rules[] = {
+    {"layerDef", section_layer_def},
+    {"multiLayer", section_multi_layer},
+    {"layerContents", section_layer_contents},
+    {"programState", section_program_state},
+};
 
 }  // namespace
 
 int16_t read_layer_def(TokenReader& tokens, DesignState& design, Report&) {
   std::string name;
   if (next_token(tokens, name) != 0) return 1;
-  LayerSettings settings;
-  std::string text;
-  int16_t walk;
-  while ((walk = next_token_is(tokens, "(", text)) == 0) {
-    if (next_token(tokens, text) != 0) return 1;
-    if (read_layer_item(tokens, design, settings, text) != 0) return 1;
-  }
+  LayerReading reading{tokens, design, {}};
+  const int16_t status = read_item_list(
+      tokens, [&](std::string_view keyword) { return read_layer_item(reading, keyword); });
   // The board layer is known by its name whatever its layerType said; the
   // output draws the boundary on it under the name "signal".
   if (equals_ignore_case(name, "Board")) {
-    settings.layer_type = type_board;
+    reading.settings.layer_type = type_board;
     name = "signal";
   }
+  // The layer joins the stack even when its list ended badly.
   Layer* layer = add_layer(design, name);
   if (layer == nullptr) return 1;
-  store_layer_settings(*layer, settings);
-  return list_closed(walk, text);
+  store_layer_settings(*layer, reading.settings);
+  return status;
 }
 
-int16_t read_program_state(TokenReader& tokens, DesignState& design, Report&) {
-  return walk_list(tokens, design, "layerState", read_layer_state);
+int16_t read_program_state(TokenReader& tokens, DesignState& design, Report& report) {
+  SectionReading reading{tokens, design, report};
+  return section_program_state(reading);
 }
 
 int16_t read_pcb_design(TokenReader& tokens, DesignState& design, Report& report) {
-  std::string text;
-  if (next_token(tokens, text) != 0) return 1;  // the design's name, not kept
-  int16_t walk;
-  while ((walk = next_token_is(tokens, "(", text)) == 0) {
-    if (next_token(tokens, text) != 0) return 1;
-    if (read_pcb_design_entry(tokens, design, report, text) != 0) return 1;
-  }
-  return list_closed(walk, text);
+  std::string name;
+  if (next_token(tokens, name) != 0) return 1;  // the design's name, not kept
+  SectionReading reading{tokens, design, report};
+  return read_item_list(reading, pcb_design_rules);
 }
