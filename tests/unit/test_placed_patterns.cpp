@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/design_state.h"
@@ -65,9 +66,13 @@ std::string placed(const char* ref_des, const char* pattern, const char* extra =
          "\") (pt 0 0)" + extra + ")";
 }
 
-std::vector<std::pair<std::string, std::optional<std::string>>> attrs_of(const CompInst& inst) {
-  std::vector<std::pair<std::string, std::optional<std::string>>> list;
-  for (const Attribute* a = inst.attrs; a != nullptr; a = a->next) list.emplace_back(a->name, a->value);
+using Attrs = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The instance's attributes from the head of its list.
+Attrs attrs_of(const CompInst& inst) {
+  Attrs list;
+  for (const Attribute* a = inst.attrs; a != nullptr; a = a->next)
+    list.emplace_back(a->name, a->value);
   return list;
 }
 
@@ -197,7 +202,6 @@ TEST(PlacedPatternAttrs, KeptNewestFirstWithNestedValuesAsNone) {
                                 " (attr \"ComponentHeight\" \"40\")") +
                          ")"),
             0);
-  using Attrs = decltype(attrs_of(*c1));
   EXPECT_EQ(attrs_of(*c1), (Attrs{{"ComponentHeight", "40"}, {"Shape", std::nullopt},
                                   {"RefDes", "C1"}}));
 }
@@ -241,7 +245,6 @@ TEST(PlacedPatternAttrs, GraphicsRefAttrsJoinTheListInFileOrder) {
                          "  (attr \"PackageOutlineLayer\" \"Assy\"))"
                          " (attr \"Last\" \"2\")))"),
             0);
-  using Attrs = decltype(attrs_of(*c1));
   EXPECT_EQ(attrs_of(*c1), (Attrs{{"Last", "2"}, {"PackageOutlineLayer", "Assy"},
                                   {"RefDes", "C1"}, {"First", "1"}}));
   EXPECT_EQ(reading.p0805->outline_layer, std::optional<std::string>("Assy"));
