@@ -84,7 +84,9 @@ TEST(Robustness, DamagedInputsEndWithStatusZeroOrOne) {
     int status = translate({input.string(), "-o", (scratch.dir / "out.dsn").string(), "-log",
                             log.string()});
     EXPECT_TRUE(status == 0 || status == 1) << c.name;
-    if (status == 1) EXPECT_NE(read_file(log).find("# ERROR"), std::string::npos) << c.name;
+    if (status == 1) {
+      EXPECT_NE(read_file(log).find("# ERROR"), std::string::npos) << c.name;
+    }
     EXPECT_EQ(read_file(input), c.text) << c.name << ": the input changed";
   }
 }
