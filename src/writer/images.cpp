@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "writer/basic_profile.h"
 #include "writer/padstacks.h"
 #include "writer/shapes.h"
 
@@ -48,9 +49,9 @@ void write_outline_path(DesignStream& stream, const Shape& polygon) {
   out.put("   (outline (path Top 10");
   for (const Point* point = polygon.first_point; point != nullptr; point = point->next) {
     out.put(point == polygon.first_point ? " " : "\n             ");
-    out.put_g(point->x);
+    put_number(stream, point->x);
     out.put_char(' ');
-    out.put_g(point->y);
+    put_number(stream, point->y);
   }
   out.put(")\n");
   out.put("   )\n");
@@ -61,7 +62,7 @@ void write_outline_rect(DesignStream& stream, const Box& box) {
   out.put("   (outline (rect Top");
   for (float value : {box.min_x, box.min_y, box.max_x, box.max_y}) {
     out.put_char(' ');
-    out.put_g(value);
+    put_number(stream, value);
   }
   out.put("))\n");
 }
@@ -98,21 +99,23 @@ void write_pin(DesignStream& stream, const PatternPad& pad, const std::string& p
   std::string pin_copy = pin_name;
   out.put(quote_name(stream, pin_copy));
   out.put_char(' ');
-  out.put_g(pad.position.x - ref_point.x);
+  put_number(stream, pad.position.x - ref_point.x);
   out.put_char(' ');
-  out.put_g(pad.position.y - ref_point.y);
+  put_number(stream, pad.position.y - ref_point.y);
   out.put_char(' ');
   if (static_cast<double>(pad.rotation) > rotation_tolerance) {
     out.put("(rotate ");
-    out.put_g(pad.flipped != 0 ? -pad.rotation : pad.rotation);
+    put_number(stream, pad.flipped != 0 ? -pad.rotation : pad.rotation);
     out.put_char(')');
   }
   out.put(")\n");
 }
 
 // Pads without a pin map name are numbered MiscPinDes1, 2, ... in the order
-// they are written.
-void write_pins(DesignStream& stream, const Image& image) {
+// they are met. The basic form writes no pin for a pad whose style has no
+// copper (it has no padstack there), but still counts it, so that the other
+// pins keep their numbers.
+void write_pins(DesignState& design, DesignStream& stream, const Image& image) {
   const PatternDef& pattern = *image.pattern;
   int16_t unnamed_pins = 0;
   std::string pin_name;
@@ -127,6 +130,7 @@ void write_pins(DesignStream& stream, const Image& image) {
       unnamed_pins = static_cast<int16_t>(unnamed_pins + 1);
       pin_name = "MiscPinDes" + std::to_string(unnamed_pins);
     }
+    if (is_basic(stream) && !style_has_copper(design, *pad->style)) continue;
     write_pin(stream, *pad, pin_name, pattern.ref_point);
   }
 }
@@ -162,7 +166,7 @@ void write_image(DesignState& design, DesignStream& stream, Image& image) {
   stream.out.put_char('\n');
   if (image.pattern != nullptr) {
     write_outline(design, stream, *image.pattern);
-    write_pins(stream, image);
+    write_pins(design, stream, image);
     write_keepouts(design, stream, *image.pattern);
   }
   stream.out.put("  )\n");

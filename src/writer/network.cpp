@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scan/ascii_case.h"
+#include "writer/basic_profile.h"
 #include "writer/rules.h"
 
 namespace {
@@ -64,6 +65,46 @@ std::string pin_text_of(const NetNode& node) {
   return text;
 }
 
+bool pad_has_copper(DesignState& design, PinPadIndex& index, const PatternPad& pad) {
+  // A pad without a style has no padstack and is no pin of its image.
+  if (pad.style == nullptr) return false;
+  auto [slot, inserted] = index.copper_by_style.try_emplace(pad.style, false);
+  if (inserted) slot->second = style_has_copper(design, *pad.style);
+  return slot->second;
+}
+
+// The pin reference of a node in the basic form: the component and the pin
+// named exactly as the placement and the image name them, each in its basic
+// form (a "-" in the component part would split the reference there). Empty
+// when the node lands on a pad without copper, which has no pin to name.
+std::string basic_pin_text(DesignState& design, PinPadIndex& index, const NetNode& node) {
+  std::string_view component = node.comp_ref;
+  std::string_view pin = node.pin_ref;
+  if (const PatternPad* pad = find_pin_pad(design, index, node)) {
+    if (!pad_has_copper(design, index, *pad)) return {};
+    const CompInst* inst = find_comp_inst(design, node.comp_ref);
+    component = inst->name;
+    const CompDef* comp_def = inst->image->comp_def;
+    if (const std::string* mapped =
+            comp_def == nullptr ? nullptr : pin_name_for_pad(*comp_def, pad->pad_number))
+      pin = *mapped;
+  }
+  std::string text;
+  append_basic_form(text, component, NameRule::pin_component);
+  text += '-';
+  append_basic_form(text, pin, NameRule::general);
+  return text;
+}
+
+// The text of a node in the pins line (and in the expose list); empty when
+// the node is left out.
+std::string pin_item_of(DesignState& design, DesignStream& stream, PinPadIndex& index,
+                        const NetNode& node) {
+  if (is_basic(stream)) return basic_pin_text(design, index, node);
+  std::string pin = pin_text_of(node);
+  return std::string(quote_name(stream, pin));
+}
+
 // Appends one pin to the expose list: a blank between pins, none before the
 // first. The text grows in place, so many pins cost linear time.
 void append_expose_pin(std::optional<std::string>& expose_pins, std::string_view pin) {
@@ -103,10 +144,10 @@ int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report
   const std::vector<int16_t> planes = plane_layers_of(design, net);
   write_token_list(stream, 1, "   (pins ");
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
-    std::string pin = pin_text_of(*node);
     // The quoted form, apostrophes included, goes both into the pins line
     // and into the expose list, so that both hold the same list item.
-    std::string quoted(quote_name(stream, pin));
+    const std::string quoted = pin_item_of(design, stream, index, *node);
+    if (quoted.empty()) continue;
     write_token_list(stream, 0, quoted);
     if (!node_needs_fanout(design, index, *node, planes)) continue;
     try {

@@ -16,6 +16,8 @@ int16_t write_network_section(DesignState& design, DesignStream& stream, Report&
 // the pad number of the first entry from the head of the pin map that has it.
 struct PinPadIndex {
   std::unordered_map<const CompDef*, std::unordered_map<std::string, int16_t>> pads_by_pin;
+  // Whether each pad style met has copper (asked by the basic form only).
+  std::unordered_map<const PadStyle*, bool> copper_by_style;
 };
 
 // The pattern pad that the node's pin lands on, or null when the instance,

@@ -4,6 +4,7 @@
 #include "writer/padstacks.h"
 
 #include "scan/ascii_case.h"
+#include "writer/basic_profile.h"
 #include "writer/images.h"
 #include "writer/shapes.h"
 
@@ -44,6 +45,13 @@ void write_shape_entry(DesignState& design, DesignStream& stream, const PadStyle
   stream.out.put(")\n");
 }
 
+// Whether a shape gets an entry. The basic form also leaves out shapes that
+// the shape writer draws nothing for, which would give an empty entry.
+bool shape_gets_entry(const DesignStream& stream, const Shape* shape) {
+  if (shape == nullptr || shape->kind == shape_none) return false;
+  return !is_basic(stream) || shape_has_figure(shape->kind);
+}
+
 // One entry per copper layer for which the style has a shape; a mirrored
 // padstack draws each on the swapped layer with polygon points mirrored in x.
 // The mirrored figure is a copy, so the style's stored shapes stay as they are.
@@ -52,7 +60,7 @@ void write_shape_entries(DesignState& design, DesignStream& stream, const PadSty
   for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
     if (!is_copper_layer(*layer)) continue;
     const Shape* shape = shape_for_layer(design, style, layer->layer_number);
-    if (shape == nullptr || shape->kind == shape_none) continue;
+    if (!shape_gets_entry(stream, shape)) continue;
     if (flip == nullptr) {
       write_shape_entry(design, stream, style, *shape);
       continue;
@@ -84,7 +92,14 @@ void write_flipped_padstack(DesignState& design, DesignStream& stream, PadStyle&
 
 }  // namespace
 
+// The default form quotes only the style's part of the name; the basic form
+// takes the whole name as one.
 void write_flipped_padstack_name(DesignStream& stream, PadStyle& style) {
+  if (is_basic(stream)) {
+    std::string name = "flipped__" + style.name;
+    stream.out.put(output_name(stream, name, NameRule::general));
+    return;
+  }
   stream.out.put("flipped__");
   stream.out.put(quote_name(stream, style.name));
 }
@@ -93,6 +108,9 @@ int16_t write_padstacks(DesignState& design, DesignStream& stream, Report&) {
   const FlipLayers flip = find_flip_layers(design);
   for (PadStyle* style = design.pad_styles; style != nullptr; style = style->next) {
     if ((style->flags & padstack_wanted) == 0) continue;
+    // A basic router refuses a padstack without a shape; the basic form
+    // leaves such a style out wherever it would be named.
+    if (is_basic(stream) && !style_has_copper(design, *style)) continue;
     write_padstack(design, stream, *style);
     if ((style->flags & flipped_padstack_wanted) != 0)
       write_flipped_padstack(design, stream, *style, flip);

@@ -8,6 +8,11 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scan/ascii_case.h"
+#include "writer/basic_profile.h"
 
 namespace {
 
@@ -17,7 +22,7 @@ bool is_given(int32_t value) { return value >= 0; }
 void put_number_between(DesignStream& stream, std::string_view head, float value,
                    std::string_view tail) {
   stream.out.put(head);
-  stream.out.put_g(value);
+  put_number(stream, value);
   stream.out.put(tail);
 }
 
@@ -56,8 +61,10 @@ constexpr std::array<ClearanceRow, clearance_slot_count> clearance_rows = {{
 
 // --- Lines that take more than one field ----------------------------------
 
+// The basic form names no style without copper: it has no padstack there.
 void write_use_via(DesignState& design, DesignStream& stream, const RuleSet& rules) {
   if (rules.use_via == nullptr) return;
+  if (is_basic(stream) && !style_has_copper(design, *rules.use_via)) return;
   std::string padstack = via_padstack_name(design, *rules.use_via);
   stream.out.put("   (circuit (use_via ");
   stream.out.put(quote_name(stream, padstack));
@@ -70,12 +77,12 @@ void write_length(DesignState&, DesignStream& stream, const RuleSet& rules) {
   float max = is_given(rules.length_max) ? rules.length_max : -1.0f;
   float min = is_given(rules.length_min) ? rules.length_min : -1.0f;
   stream.out.put("   (circuit (length ");
-  stream.out.put_g(max);
+  put_number(stream, max);
   stream.out.put(" ");
-  stream.out.put_g(min);
+  put_number(stream, min);
   if (is_given(rules.length_gap)) {
     stream.out.put(" (gap ");
-    stream.out.put_g(rules.length_gap);
+    put_number(stream, rules.length_gap);
     stream.out.put(")");
   }
   stream.out.put("))\n");
@@ -192,9 +199,12 @@ const std::array<RuleRow, 26> rule_rows = {{
     text_row(pin_list, "   (terminator ", ")\n", &RuleSet::terminator_pins),
 }};
 
-// Whether a group of lines belongs in the entry of this owner.
-bool group_written(RuleGroup group, RuleOwner owner) {
-  return group != RuleGroup::net_fix || owner == RuleOwner::net;
+// Whether a group of lines belongs in the entry of this owner. Basic routers
+// read a net entry's routing rules only; its circuit, clearance, pin role and
+// fix lines are left out there (class entries keep theirs).
+bool group_written(const DesignStream& stream, RuleGroup group, RuleOwner owner) {
+  if (owner == RuleOwner::net_class) return group != RuleGroup::net_fix;
+  return !is_basic(stream) || group == RuleGroup::routing;
 }
 
 void write_rule_row(DesignState& design, DesignStream& stream, const RuleSet& rules,
@@ -213,7 +223,7 @@ void write_rule_row(DesignState& design, DesignStream& stream, const RuleSet& ru
     case ValueKind::text:
       if (!(rules.*row.text).has_value()) return;
       stream.out.put(row.head);
-      stream.out.put(*(rules.*row.text));
+      put_stored_text(stream, *(rules.*row.text));
       stream.out.put(row.tail);
       return;
     case ValueKind::flag:
@@ -227,14 +237,45 @@ void write_rule_row(DesignState& design, DesignStream& stream, const RuleSet& ru
 
 // --- Class entries ---------------------------------------------------------
 
-void write_class_members(DesignStream& stream, NetClass& net_class) {
-  for (NameItem* member = net_class.member_nets; member != nullptr; member = member->next)
-    write_token_list(stream, 0, quote_name(stream, member->name));
+// The basic form names a member by the name of the net it stands for, as a
+// basic router matches names exactly; a member that names no net stays as read.
+void write_class_members(const DesignState& design, DesignStream& stream, NetClass& net_class) {
+  for (NameItem* member = net_class.member_nets; member != nullptr; member = member->next) {
+    if (!is_basic(stream)) {
+      write_token_list(stream, 0, quote_name(stream, member->name));
+      continue;
+    }
+    Net* net = find_net(design, member->name);
+    std::string& name = net != nullptr ? net->name : member->name;
+    write_token_list(stream, 0, output_name(stream, name, NameRule::general));
+  }
 }
 
-void write_pair_class_names(DesignStream& stream, ClassPairRule& rule) {
-  for (NameItem* item = rule.class_names; item != nullptr; item = item->next)
-    write_token_list(stream, 0, quote_name(stream, item->name));
+// Net classes by name ignoring ASCII case; of classes that share a name, the
+// one read last, as the other lookups give it.
+std::unordered_map<std::string, NetClass*> classes_by_name(const DesignState& design) {
+  std::unordered_map<std::string, NetClass*> classes;
+  for (NetClass* net_class = design.net_classes; net_class != nullptr;
+       net_class = net_class->next)
+    classes.try_emplace(ascii_lowered(net_class->name), net_class);
+  return classes;
+}
+
+// The names of a class_class entry in their output form. The basic form keeps
+// only the names of net classes, each as its class is named.
+std::vector<std::string> pair_class_names(DesignStream& stream, ClassPairRule& rule,
+                                          const std::unordered_map<std::string, NetClass*>& classes) {
+  std::vector<std::string> names;
+  for (NameItem* item = rule.class_names; item != nullptr; item = item->next) {
+    if (!is_basic(stream)) {
+      names.emplace_back(quote_name(stream, item->name));
+      continue;
+    }
+    auto found = classes.find(ascii_lowered(item->name));
+    if (found == classes.end()) continue;
+    names.emplace_back(output_name(stream, found->second->name, NameRule::general));
+  }
+  return names;
 }
 
 }  // namespace
@@ -242,7 +283,7 @@ void write_pair_class_names(DesignStream& stream, ClassPairRule& rule) {
 void write_rule_lines(DesignState& design, DesignStream& stream, const RuleSet& rules,
                       RuleOwner owner) {
   for (const RuleRow& row : rule_rows)
-    if (group_written(row.group, owner)) write_rule_row(design, stream, rules, row);
+    if (group_written(stream, row.group, owner)) write_rule_row(design, stream, rules, row);
 }
 
 void write_clearance_lines(DesignStream& stream, const ClearanceTable& clearance) {
@@ -250,7 +291,7 @@ void write_clearance_lines(DesignStream& stream, const ClearanceTable& clearance
     float value = clearance[static_cast<size_t>(row.slot)];
     if (!is_given(value)) continue;
     stream.out.put("   (rule (clearance ");
-    stream.out.put_g(value);
+    put_number(stream, value);
     if (!row.type_word.empty()) {
       stream.out.put(" (type ");
       stream.out.put(row.type_word);
@@ -298,7 +339,7 @@ void write_class_entries(DesignState& design, DesignStream& stream) {
     head += quote_name(stream, net_class->name);
     head += ' ';
     write_token_list(stream, 1, head);
-    write_class_members(stream, *net_class);
+    write_class_members(design, stream, *net_class);
     stream.out.put("\n");
     write_rule_lines(design, stream, net_class->rules, RuleOwner::net_class);
     stream.out.put("  )\n");
@@ -306,9 +347,14 @@ void write_class_entries(DesignState& design, DesignStream& stream) {
 }
 
 void write_class_pair_entries(DesignState& design, DesignStream& stream) {
+  std::unordered_map<std::string, NetClass*> classes;
+  if (is_basic(stream)) classes = classes_by_name(design);
   for (ClassPairRule* rule = design.class_pair_rules; rule != nullptr; rule = rule->next) {
+    const std::vector<std::string> names = pair_class_names(stream, *rule, classes);
+    // A rule between fewer than two classes means nothing to a basic router.
+    if (is_basic(stream) && names.size() < 2) continue;
     write_token_list(stream, 1, "  (class_class (classes ");
-    write_pair_class_names(stream, *rule);
+    for (const std::string& name : names) write_token_list(stream, 0, name);
     stream.out.put(")\n");
     write_clearance_lines(stream, rule->clearance);
     write_noise_lines(stream, "parallel_noise", rule->paral_noise_checks, rule->paral_noise_gap,

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "writer/basic_profile.h"
+
 namespace {
 
 // Sizes that differ by no more than this make a round oval; centre offsets no
@@ -33,9 +35,9 @@ struct Figure {
   float y_offset;
 };
 
-void put_g_after_blank(TextOut& out, float value) {
-  out.put_char(' ');
-  out.put_g(value);
+void put_number_after_blank(DesignStream& stream, float value) {
+  stream.out.put_char(' ');
+  put_number(stream, value);
 }
 
 void open_figure(const Figure& figure, std::string_view keyword) {
@@ -49,11 +51,11 @@ void open_figure(const Figure& figure, std::string_view keyword) {
 void write_circle(const Figure& figure) {
   TextOut& out = figure.stream.out;
   open_figure(figure, "circle");
-  put_g_after_blank(out, figure.shape.width);
+  put_number_after_blank(figure.stream, figure.shape.width);
   if (std::fabs(static_cast<double>(figure.x_offset)) > size_tolerance ||
       std::fabs(static_cast<double>(figure.y_offset)) > size_tolerance) {
-    put_g_after_blank(out, figure.x_offset);
-    put_g_after_blank(out, figure.y_offset);
+    put_number_after_blank(figure.stream, figure.x_offset);
+    put_number_after_blank(figure.stream, figure.y_offset);
   }
   out.put_char(')');
 }
@@ -88,7 +90,7 @@ void write_oval(const Figure& figure) {
   }
   TextOut& out = figure.stream.out;
   open_figure(figure, "path");
-  for (float value : {path_width, x1, y1, x2, y2}) put_g_after_blank(out, value);
+  for (float value : {path_width, x1, y1, x2, y2}) put_number_after_blank(figure.stream, value);
   out.put_char(')');
 }
 
@@ -103,7 +105,7 @@ void write_rect(const Figure& figure) {
   const float y2 = oy + half_h;
   TextOut& out = figure.stream.out;
   open_figure(figure, "rect");
-  for (float value : {x1, y1, x2, y2}) put_g_after_blank(out, value);
+  for (float value : {x1, y1, x2, y2}) put_number_after_blank(figure.stream, value);
   out.put_char(')');
 }
 
@@ -111,15 +113,15 @@ void write_rect(const Figure& figure) {
 void write_point_list_figure(const Figure& figure, std::string_view keyword, bool negate_x) {
   DesignStream& stream = figure.stream;
   open_figure(figure, keyword);
-  put_g_after_blank(stream.out, figure.shape.width);
+  put_number_after_blank(stream, figure.shape.width);
   stream.out.put_char('\n');
   write_token_list(stream, 1, "      ");
   std::string item;
   for (const Point* point = figure.shape.first_point; point != nullptr; point = point->next) {
     item.clear();
-    append_g(item, negate_x ? -point->x : point->x);
+    append_number(item, stream.profile, negate_x ? -point->x : point->x);
     item.push_back(' ');
-    append_g(item, point->y);
+    append_number(item, stream.profile, point->y);
     write_token_list(stream, 0, item);
   }
   stream.out.put_char(')');
@@ -138,11 +140,11 @@ void write_plane(const Figure& figure) { write_point_list_figure(figure, "polygo
 void write_qarc(const Figure& figure) {
   TextOut& out = figure.stream.out;
   open_figure(figure, "qarc");
-  put_g_after_blank(out, figure.shape.width);
+  put_number_after_blank(figure.stream, figure.shape.width);
   out.put("\n     ");
   for (const Point* point = figure.shape.first_point; point != nullptr; point = point->next) {
-    put_g_after_blank(out, point->x);
-    put_g_after_blank(out, point->y);
+    put_number_after_blank(figure.stream, point->x);
+    put_number_after_blank(figure.stream, point->y);
   }
   out.put_char(')');
 }
@@ -165,6 +167,8 @@ const FigureWriter* figure_writer_for(int16_t kind) {
 }
 
 }  // namespace
+
+bool shape_has_figure(int16_t kind) { return figure_writer_for(kind) != nullptr; }
 
 void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, float x_offset,
                  float y_offset) {

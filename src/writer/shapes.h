@@ -2,6 +2,8 @@
 // or polygon on a named layer).
 #pragma once
 
+#include <cstdint>
+
 #include "design/design_state.h"
 #include "writer/frame.h"
 
@@ -9,3 +11,5 @@
 // qarcs and polygons are written where they are.
 void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, float x_offset,
                  float y_offset);
+// True when write_shape draws a figure for shapes of this kind.
+bool shape_has_figure(int16_t kind);

@@ -1,0 +1,60 @@
+// The "basic" output form: a design file that routers reading only a basic
+// subset of the format load without loss. This unit holds the pieces that
+// form differs by: how a name is written (double quotes where such a router
+// needs them, UTF-8 text), numbers without exponents, and which pad and via
+// styles have copper at all. The writers ask here at the few places where the
+// basic form differs; under the default profile every helper writes exactly
+// what the default output always wrote.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "design/design_state.h"
+#include "driver/options.h"
+#include "writer/frame.h"
+
+// Where a name stands decides which characters force double quotes.
+enum class NameRule {
+  general,        // any name
+  via_list,       // a later name of the via list or of its spare sublist
+  pin_component,  // the component part of a pin reference in a pins line
+};
+
+inline bool is_basic(const DesignStream& stream) {
+  return stream.profile == OutputProfile::basic;
+}
+
+// True when `word` equals, ignoring ASCII letter case, a word that basic
+// routers reserve.
+bool is_reserved_word(std::string_view word);
+// True when the name must stand in double quotes where `rule` holds.
+bool needs_double_quotes(std::string_view name, NameRule rule);
+// Appends the text as UTF-8, each byte taken as the ISO-8859-1 character it
+// stands for (bytes below 128 stay as they are).
+void append_utf8(std::string& out, std::string_view text);
+// Appends the basic form of a name: between double quotes when `rule` asks
+// for them (with each double quote of the name written as an apostrophe),
+// otherwise as it is; always as UTF-8.
+void append_basic_form(std::string& out, std::string_view name, NameRule rule);
+std::string basic_form(std::string_view name, NameRule rule);
+// Under basic, the basic form of the name for `rule` (kept in the stream's
+// quoted buffer until the next name); under the default profile quote_name,
+// which may rewrite the stored name.
+std::string_view output_name(DesignStream& stream, std::string& name, NameRule rule);
+
+// A text written as stored (an attribute value): unchanged, but as UTF-8
+// under basic.
+void put_stored_text(DesignStream& stream, std::string_view text);
+
+// "%g" of the float widened to double; under basic a text with an exponent
+// is written in positional form instead, with the same significant digits.
+void put_number(DesignStream& stream, float value);
+void append_number(std::string& out, OutputProfile profile, float value);
+// The positional form of a "%g" number (the basic number rule on its own).
+void append_positional_g(std::string& out, float value);
+
+// True when some signal or plane layer gets a shape of the style that the
+// shape writer draws: a style without copper would give an empty padstack.
+// Looks up the shapes as shape_for_layer does, without making copies.
+bool style_has_copper(DesignState& design, const PadStyle& style);
