@@ -96,11 +96,12 @@ float tolerance_of(float width) { return width > 0.0f ? width : 1.0f; }
 // Endpoint index of the outline items. The chain takes, at every step, the
 // first unchained item in list order whose first or last point is near the
 // current end; the index finds that item without walking the whole list.
-// Endpoints are sorted into square cells at least as wide as the largest
-// tolerance, so a query looks at a few cells around the end (one cell more on
-// each side absorbs the rounding of the float differences). Items whose
-// points cannot be placed in a cell, and queries whose range is not small,
-// fall back to the plain walk, which gives the same item.
+// Endpoints are sorted into square cells at least twice as wide as the
+// largest tolerance, so a query looks at no more than two by two cells. The
+// query range is widened a little beyond the tolerance so that no point that
+// the float comparison of points_near finds near can lie outside it. Items
+// whose points cannot be placed in a cell, and queries whose range is not
+// small, fall back to the plain walk, which gives the same item.
 
 struct OutlineItem {
   Shape* shape;
@@ -159,7 +160,7 @@ double index_cell_size(const std::vector<OutlineItem>& items) {
     note_coordinate(item.last->y);
   }
   // Cells no finer than a billionth of the board's reach keep cell numbers small.
-  double cell = std::max(largest_tolerance, largest_coordinate * 1e-9);
+  double cell = std::max(2.0 * largest_tolerance * (1.0 + 1e-5), largest_coordinate * 1e-9);
   return cell > 0.0 ? cell : 1.0;
 }
 
@@ -177,6 +178,7 @@ EndIndex build_end_index(Shape* outline) {
     if (shape->first_point != nullptr)
       index.items.push_back({shape, shape->first_point, tail_point(*shape)});
   index.cell = index_cell_size(index.items);
+  index.cells.reserve(2 * index.items.size());
   for (uint32_t item = 0; item < index.items.size(); ++item) {
     index_end(index, item, *index.items[item].first);
     if (index.items[item].last != index.items[item].first)
@@ -203,8 +205,11 @@ const OutlineItem* walk_for_link(EndIndex& index, const Point& end, float tolera
 // is not small (or not finite) and the plain walk must be used.
 bool query_cells(const EndIndex& index, const Point& end, float tolerance, CellKey& low,
                  CellKey& high) {
-  double reach = double(tolerance);
-  if (!std::isfinite(reach) || !std::isfinite(end.x) || !std::isfinite(end.y)) return false;
+  if (!std::isfinite(tolerance) || !std::isfinite(end.x) || !std::isfinite(end.y)) return false;
+  // The float difference of two points may round down to the tolerance
+  // while the exact one is a little larger; the double sums below round too.
+  double magnitude = std::max(std::fabs(double(end.x)), std::fabs(double(end.y)));
+  double reach = double(tolerance) * (1.0 + 1e-6) + (magnitude + double(tolerance)) * 1e-15;
   if (!cell_coordinate(double(end.x) - reach, index.cell, low.x) ||
       !cell_coordinate(double(end.y) - reach, index.cell, low.y) ||
       !cell_coordinate(double(end.x) + reach, index.cell, high.x) ||
@@ -224,8 +229,8 @@ const OutlineItem* next_link(EndIndex& index, const Point& end, float width) {
         connects(index.items[item], end, width))
       best = item;
   };
-  for (int64_t x = low.x - 1; x <= high.x + 1; ++x)
-    for (int64_t y = low.y - 1; y <= high.y + 1; ++y) {
+  for (int64_t x = low.x; x <= high.x; ++x)
+    for (int64_t y = low.y; y <= high.y; ++y) {
       auto found = index.cells.find(CellKey{x, y});
       if (found == index.cells.end()) continue;
       for (uint32_t item : found->second) consider(item);

@@ -1,0 +1,172 @@
+// Tests of the wiring section writer: wires on signal layers with their nets
+// and protection, vias, free pads, and the failure for an unknown layer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/design_state.h"
+#include "driver/report.h"
+#include "writer/frame.h"
+#include "writer/wiring.h"
+
+namespace {
+
+struct XY {
+  float x;
+  float y;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class WiringWriter : public testing::Test {
+ protected:
+  WiringWriter() {
+    design.file_units = "mil";
+    layer("Top", 1, type_signal);
+    layer("Power", 2, type_plane);
+    layer("Silk", 3, type_other);
+    ground = new_net(design, "GND");
+    ground->rules.no_ripup = 1;
+    signal = new_net(design, "SIG 1");
+  }
+
+  void layer(const std::string& name, int16_t number, int16_t type) {
+    Layer* made = add_layer(design, name);
+    made->layer_number = number;
+    made->layer_type = type;
+  }
+
+  // A wire read after every earlier one.
+  Shape* wire(int16_t kind, int16_t layer_code, float width, Net* net, const std::vector<XY>& points) {
+    Shape* made = new_shape(design);
+    made->kind = kind;
+    made->layer = layer_code;
+    made->width = width;
+    made->net = net;
+    for (const XY& p : points) append_point(made, new_point(design, p.x, p.y));
+    push_shape(design.wiring_shapes, made);
+    return made;
+  }
+
+  BoardPad* board_object(int16_t kind, PadStyle* style, XY at, Net* net) {
+    BoardPad* pad = new_board_pad(design, design.board_pads);
+    pad->kind = kind;
+    pad->style = style;
+    pad->position = new_point(design, at.x, at.y);
+    pad->net = net;
+    return pad;
+  }
+
+  int16_t write() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->name()) + "_" + std::to_string(++runs);
+    for (char& c : name)
+      if (c == '/') c = '_';
+    std::string base = testing::TempDir() + "wiring_" + name;
+    Report report;
+    EXPECT_TRUE(report.log.open_file(base + ".log"));
+    report.log_open = true;
+    DesignStream stream;
+    EXPECT_TRUE(stream.out.open_file(base + ".out"));
+    int16_t status = write_wiring(design, stream, report);
+    EXPECT_TRUE(stream.out.close());
+    EXPECT_TRUE(report.log.close());
+    output = read_file(base + ".out");
+    messages = read_file(base + ".log");
+    std::remove((base + ".out").c_str());
+    std::remove((base + ".log").c_str());
+    return status;
+  }
+
+  DesignState design;
+  Net* ground = nullptr;
+  Net* signal = nullptr;
+  std::string output;
+  std::string messages;
+  int runs = 0;
+};
+
+TEST_F(WiringWriter, EmptySection) {
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(output, " (wiring \n )\n");
+  EXPECT_EQ(messages, "# Writing wiring section.\n");
+}
+
+TEST_F(WiringWriter, WiresViasAndFreePadsNewestFirst) {
+  PadStyle* via = new_pad_style(design, "V1", via_style | padstack_wanted | in_via_list);
+  PadStyle* pad = new_pad_style(design, "P1", pad_style | padstack_wanted | in_spare_list);
+  wire(shape_path, 1, 10, ground, {{0, 0}, {100, 0}});
+  wire(shape_path, 3, 10, nullptr, {{5, 5}, {6, 6}});        // silkscreen: not a wire
+  wire(shape_path, 2, 10, ground, {{7, 7}, {8, 8}});         // plane layer: not a wire
+  wire(shape_polygon, 1, 0, nullptr, {{1, 1}, {2, 1}, {2, 2}});
+  wire(shape_path, 1, 8, signal, {{3, 3}, {4, 4}});
+  board_object(board_via, via, {100, 200}, ground);
+  board_object(board_pad, pad, {100, 200}, nullptr);
+  board_object(board_via, via, {300, 400}, nullptr);
+  board_object(board_pad, pad, {1.5f, -2}, signal);
+  board_object(board_via, via, {5, 6}, signal);
+
+  EXPECT_EQ(write(), 0);
+  EXPECT_EQ(output,
+            " (wiring \n"
+            "  (wire\n"
+            "    (path Top 8\n"
+            "       3 3 4 4)\n"
+            "    (net SIG\x1f" "1) \n"
+            "  )\n"
+            "  (wire\n"
+            "    (polygon Top 0\n"
+            "       1 1 2 1 2 2)(type protect)\n"
+            "  )\n"
+            "  (wire\n"
+            "    (path Top 10\n"
+            "       0 0 100 0)\n"
+            "    (net GND) (type protect)\n"
+            "  )\n"
+            "  (via V1 5 6\n"
+            "    (net SIG\x1f" "1) \n"
+            "  )\n"
+            "  (via P1 1.5 -2\n"
+            "    (via_number 1) (net SIG\x1f" "1) (type protect)\n"
+            "  )\n"
+            "  (via V1 300 400\n"
+            "    \n"
+            "  )\n"
+            "  (via P1 100 200\n"
+            "    (via_number 1) (net ProtectedFreePad) (type protect)\n"
+            "  )\n"
+            "  (via V1 100 200\n"
+            "    (net GND) (type protect)\n"
+            "  )\n"
+            " )\n");
+}
+
+TEST_F(WiringWriter, ViaStyleNamedLikeAPadStyleUsesItsPadstackName) {
+  new_pad_style(design, "R(40)", pad_style | padstack_wanted);
+  PadStyle* via = new_pad_style(design, "R(40)", via_style | padstack_wanted | in_via_list);
+  board_object(board_via, via, {0, 0}, nullptr);
+  std::string padstack = via_padstack_name(design, *via);
+  ASSERT_NE(padstack, "R(40)");
+  EXPECT_EQ(write(), 0);
+  EXPECT_NE(output.find("  (via '" + padstack + "' 0 0\n"), std::string::npos) << output;
+  EXPECT_EQ(via->name, "R(40)");
+}
+
+TEST_F(WiringWriter, WireOnAnUnknownLayerFails) {
+  wire(shape_path, 1, 10, ground, {{0, 0}, {1, 1}});
+  wire(shape_path, 42, 10, ground, {{0, 0}, {1, 1}});
+  wire(shape_path, 1, 10, ground, {{2, 2}, {3, 3}});
+  EXPECT_EQ(write(), 1);
+  EXPECT_EQ(output, " (wiring \n  (wire\n    (path Top 10\n       2 2 3 3)\n    (net GND) (type protect)\n  )\n");
+}
+
+}  // namespace
