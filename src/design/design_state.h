@@ -27,6 +27,9 @@ struct DesignState {
   std::optional<std::string> file_units;
   float default_width = -1.0f;
   float board_edge_clearance = -1.0f;
+  // Set before reading when the output must hold no quarter arcs: every arc
+  // is then read as a path of points.
+  bool arcs_as_paths = false;
 
   // List heads, newest first (layers by the layer order rule).
   PadStyle* pad_styles = nullptr;

@@ -14,6 +14,27 @@ namespace {
 // message already printed.
 using NameCheck = int16_t (*)(Options&, Report&);
 
+// The output profiles by their exact names.
+struct ProfileName {
+  std::string_view name;
+  OutputProfile profile;
+};
+
+constexpr ProfileName profile_names[] = {
+    {"quorvane", OutputProfile::quorvane},
+    {"basic", OutputProfile::basic},
+};
+
+int16_t check_profile(Options& options, Report& report) {
+  for (const ProfileName& row : profile_names)
+    if (row.name == *options.profile_name) {
+      options.profile = row.profile;
+      return 0;
+    }
+  report_text(report, "# ERROR: unknown profile " + *options.profile_name + ".\n");
+  return 1;
+}
+
 // One option followed by a name. Adding an option is adding a row.
 struct NameOption {
   std::string_view word;     // compared exactly
@@ -27,6 +48,7 @@ struct NameOption {
 constexpr NameOption name_options[] = {
     {"-o", "output file name", &Options::output_name, false, true, nullptr},
     {"-log", "log file name", &Options::log_name, true, true, nullptr},
+    {"-profile", "profile name", &Options::profile_name, false, false, check_profile},
 };
 
 const NameOption* find_name_option(std::string_view word) {
@@ -141,6 +163,8 @@ int16_t parse_command_line(Options& options, Report& report,
   options.input_name.reset();
   options.output_name.reset();
   options.log_name.reset();
+  options.profile_name.reset();
+  options.profile = OutputProfile::quorvane;
 
   size_t first = 0;
   if (!args.empty() && (args[0].empty() || args[0][0] != '-')) {

@@ -95,6 +95,8 @@ int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) 
   if (check_distinct_files(run) != 0) return 1;
   report_summary(run, free_at_start);
 
+  // Basic routers do not read quarter arcs.
+  run.design.arcs_as_paths = run.options.profile == OutputProfile::basic;
   if (read_design_file(*run.options.input_name, run.tokens, run.design, run.report) != 0) {
     report_message(run.report, msg_reading_aborted,
                    {run.tokens.current_file_name, std::to_string(run.tokens.line_number)});

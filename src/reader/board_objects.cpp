@@ -631,8 +631,10 @@ int16_t read_attribute(TokenReader& tokens, DesignState&, Report&, Attribute& at
 
 int16_t build_arc_shape(DesignState& design, Shape& shape, const Point& centre, float radius,
                         float start_angle, float sweep_angle, bool outline) {
-  if (!outline && starts_on_quarter(start_angle) && sweeps_a_quarter(sweep_angle) &&
-      quarter_arc_fits(start_angle))
+  // Outline arcs are always paths, whose ends the boundary chaining joins;
+  // so is every arc when the design is read for an output without quarter arcs.
+  if (!outline && !design.arcs_as_paths && starts_on_quarter(start_angle) &&
+      sweeps_a_quarter(sweep_angle) && quarter_arc_fits(start_angle))
     return make_quarter_arc(design, shape, centre, radius, start_angle);
   return make_arc_path(design, shape, centre, radius, start_angle, sweep_angle);
 }

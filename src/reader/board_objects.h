@@ -39,8 +39,8 @@ int16_t read_attribute(TokenReader& tokens, DesignState& design, Report& report,
                        Attribute& attribute);
 
 // Fills an arc's shape from its centre, radius and angles (degrees): a
-// quarter arc when the arc is one (and is not part of the board outline),
-// otherwise a path of points.
+// quarter arc when the arc is one (and is not part of the board outline, and
+// the design is not read with arcs_as_paths), otherwise a path of points.
 int16_t build_arc_shape(DesignState& design, Shape& shape, const Point& centre, float radius,
                         float start_angle, float sweep_angle, bool outline);
 // True when make_quarter_arc has a corner rule for this start angle.

@@ -8,6 +8,7 @@
 
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
+#include "writer/basic_profile.h"
 #include "writer/network.h"
 #include "writer/padstacks.h"
 #include "writer/placement.h"
@@ -31,12 +32,13 @@ constexpr SectionWriter section_writers[] = {
 struct Resolution {
   std::string_view unit_word;  // file units, compared ignoring case
   std::string_view line;
+  std::string_view basic_line;  // basic routers know inches by their full word
 };
 
 constexpr Resolution resolutions[] = {
-    {"in", " (resolution IN 100000)\n"},
-    {"mil", " (resolution MIL 100)\n"},
-    {"mm", " (resolution MM 1000)\n"},
+    {"in", " (resolution IN 100000)\n", " (resolution inch 100000)\n"},
+    {"mil", " (resolution MIL 100)\n", " (resolution MIL 100)\n"},
+    {"mm", " (resolution MM 1000)\n", " (resolution MM 1000)\n"},
 };
 
 int16_t clamp_to_short(long long value) {
@@ -63,6 +65,9 @@ int16_t write_sections(const Options& options, DesignState& design, DesignStream
 }  // namespace
 
 std::string_view quote_name(DesignStream& stream, std::string& name) {
+  // The basic form leaves the stored name alone and writes it in double
+  // quotes where a basic router needs them.
+  if (is_basic(stream)) return output_name(stream, name, NameRule::general);
   bool has_parenthesis = false;
   for (char& c : name) {
     if (c == ' ') c = blank_code;
@@ -135,7 +140,7 @@ int16_t write_parser_section(DesignState& design, DesignStream& stream, Report& 
   out.put(" (parser\n");
   out.put("  (host_cad ORVEX)\n");
   out.put("  (host_version 15.00)\n");
-  out.put("  (string_quote ')\n");
+  out.put(is_basic(stream) ? "  (string_quote \")\n" : "  (string_quote ')\n");
   for (Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
     if (layer->layer_type != type_signal) continue;
     out.put("  (constant ");
@@ -154,7 +159,7 @@ int16_t write_resolution_section(const DesignState& design, DesignStream& stream
   const std::string_view units = effective_file_units(design);
   for (const Resolution& resolution : resolutions) {
     if (equals_ignore_case(units, resolution.unit_word)) {
-      stream.out.put(resolution.line);
+      stream.out.put(is_basic(stream) ? resolution.basic_line : resolution.line);
       break;
     }
   }

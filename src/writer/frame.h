@@ -23,8 +23,9 @@ struct DesignStream {
 };
 
 // Rewrites blanks (code 31) and apostrophes (code 30) in the stored name, for
-// good, and gives the name, in apostrophes when it holds a parenthesis. The
-// view is valid until the next call.
+// good, and gives the name, in apostrophes when it holds a parenthesis. Under
+// the basic profile the stored name stays as it is and the name is given in
+// its basic form (basic_profile.h). The view is valid until the next call.
 std::string_view quote_name(DesignStream& stream, std::string& name);
 // Flag 1: `text` is the list head; otherwise an item, wrapped past column 75.
 void write_token_list(DesignStream& stream, int16_t first, std::string_view text);
