@@ -1,0 +1,488 @@
+// The basic output profile: the quoting rule for names, UTF-8 names, numbers
+// without exponents and styles without copper on their own; then small whole
+// translations, one per output rule, each against the same base design.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/design_state.h"
+#include "driver/run.h"
+#include "writer/basic_profile.h"
+#include "writer/padstacks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- The quoting rule ------------------------------------------------------
+
+struct QuotingCase {
+  const char* name;
+  NameRule rule;
+  const char* basic;
+};
+
+TEST(BasicProfileNames, QuotingRule) {
+  const QuotingCase cases[] = {
+      {"U1", NameRule::general, "U1"},
+      {"U 1", NameRule::general, "\"U 1\""},
+      {"it's", NameRule::general, "\"it's\""},
+      {"L(1)", NameRule::general, "\"L(1)\""},
+      {"a)", NameRule::general, "\"a)\""},
+      {"", NameRule::general, "\"\""},
+      {"a\"b", NameRule::general, "a\"b"},
+      {"a \"b\"", NameRule::general, "\"a 'b'\""},
+      {"\"q", NameRule::general, "\"'q\""},
+      {"a\tb", NameRule::general, "\"a\tb\""},
+      {"x\x7f", NameRule::general, "\"x\x7f\""},
+      {"x\x1fy", NameRule::general, "\"x\x1fy\""},
+      {"60mil", NameRule::general, "60mil"},
+      {"60mil", NameRule::via_list, "\"60mil\""},
+      {"+5V", NameRule::via_list, "\"+5V\""},
+      {"-V", NameRule::via_list, "\"-V\""},
+      {".5", NameRule::via_list, "\".5\""},
+      {"ON", NameRule::via_list, "\"ON\""},
+      {"Via_At_Smd", NameRule::via_list, "\"Via_At_Smd\""},
+      {"on", NameRule::general, "on"},
+      {"V32", NameRule::via_list, "V32"},
+      {"V-1", NameRule::via_list, "V-1"},
+      {"vias2", NameRule::via_list, "vias2"},
+      {"U-1", NameRule::general, "U-1"},
+      {"U-1", NameRule::pin_component, "\"U-1\""},
+      {"60mil", NameRule::pin_component, "60mil"},
+      {"caf\xe9", NameRule::general, "caf\xc3\xa9"},
+      {"\xe9 \x80\xff", NameRule::general, "\"\xc3\xa9 \xc2\x80\xc3\xbf\""},
+  };
+  for (const QuotingCase& c : cases)
+    EXPECT_EQ(basic_form(c.name, c.rule), c.basic)
+        << "name [" << c.name << "] rule " << static_cast<int>(c.rule);
+}
+
+TEST(BasicProfileNames, ReservedWordsIgnoreCaseOnly) {
+  for (const char* word : {"absolute", "write_resolution", "via", "VIA", "Pcb", "class_class",
+                           "against_prefered_direction_trace_costs", "network_out"})
+    EXPECT_TRUE(is_reserved_word(word)) << word;
+  for (const char* word : {"", "vi", "viax", "via ", "classclass", "pcb1", "routes_"})
+    EXPECT_FALSE(is_reserved_word(word)) << word;
+}
+
+TEST(BasicProfileNames, Utf8TakesEveryHighByteAsLatin1) {
+  std::string all_high;
+  for (int code = 0x80; code <= 0xFF; ++code) all_high.push_back(static_cast<char>(code));
+  std::string encoded;
+  append_utf8(encoded, "A" + all_high);
+  ASSERT_EQ(encoded.size(), 1u + 2u * 128u);
+  EXPECT_EQ(encoded.substr(0, 3), "A\xc2\x80");
+  EXPECT_EQ(encoded.substr(encoded.size() - 2), "\xc3\xbf");
+  // Decoding gives the byte values back, which is what ISO-8859-1 means.
+  for (size_t i = 0; i < 128; ++i) {
+    const unsigned lead = static_cast<unsigned char>(encoded[1 + 2 * i]);
+    const unsigned follow = static_cast<unsigned char>(encoded[2 + 2 * i]);
+    EXPECT_EQ(((lead & 0x1Fu) << 6) | (follow & 0x3Fu), 0x80u + i);
+  }
+}
+
+// --- The number rule -------------------------------------------------------
+
+TEST(BasicProfileNumbers, NoExponentEver) {
+  struct Case {
+    float value;
+    const char* general;  // what "%g" gives
+    const char* basic;
+  };
+  const Case cases[] = {
+      {4.76837e-07f, "4.76837e-07", "0.000000476837"},
+      {-2.5e-05f, "-2.5e-05", "-0.000025"},
+      {5e-07f, "5e-07", "0.0000005"},
+      {1e-05f, "1e-05", "0.00001"},
+      {1e+06f, "1e+06", "1000000"},
+      {12345678.0f, "1.23457e+07", "12345678"},
+      {1234567.0f, "1.23457e+06", "1234567"},
+      {1.5e9f, "1.5e+09", "1500000000"},
+      {0.0001f, "0.0001", "0.0001"},
+      {12.5f, "12.5", "12.5"},
+      {100000.0f, "100000", "100000"},
+      {-0.25f, "-0.25", "-0.25"},
+      {0.0f, "0", "0"},
+      {-1.0f, "-1", "-1"},
+  };
+  for (const Case& c : cases) {
+    std::string general, basic;
+    append_number(general, OutputProfile::quorvane, c.value);
+    append_number(basic, OutputProfile::basic, c.value);
+    EXPECT_EQ(general, c.general);
+    EXPECT_EQ(basic, c.basic) << "from " << c.general;
+  }
+}
+
+TEST(BasicProfileNumbers, WholeFloatRangeStaysPositional) {
+  for (float value : {3.4028235e38f, -3.4028235e38f, 1.4e-45f, 1.17549435e-38f}) {
+    std::string text;
+    append_positional_g(text, value);
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    // Reading the text back gives the value to six significant digits.
+    EXPECT_NEAR(std::stod(text) / static_cast<double>(value), 1.0, 1e-5) << text;
+  }
+}
+
+// --- Styles without copper -------------------------------------------------
+
+class Copper : public testing::Test {
+ protected:
+  Copper() {
+    layer("Top", 1, type_signal);
+    layer("Bottom", 2, type_signal);
+    layer("Mask", 10, type_other);
+  }
+
+  void layer(const char* name, int16_t number, int16_t type) {
+    Layer* made = add_layer(design, name);
+    made->layer_number = number;
+    made->layer_type = type;
+  }
+
+  // Shapes given head first.
+  PadStyle& style(std::vector<std::pair<int16_t, int16_t>> layer_and_kind) {
+    PadStyle* made = new_pad_style(design, "S", pad_style);
+    Shape** tail = &made->shapes;
+    for (auto [layer_code, kind] : layer_and_kind) {
+      Shape* shape = new_shape(design);
+      shape->layer = layer_code;
+      shape->kind = kind;
+      shape->width = 10;
+      shape->height = 10;
+      *tail = shape;
+      tail = &shape->next;
+    }
+    return *made;
+  }
+
+  DesignState design;
+};
+
+TEST_F(Copper, StyleHasCopperWhenSomeCopperLayerGetsADrawnShape) {
+  EXPECT_FALSE(style_has_copper(design, style({})));
+  EXPECT_FALSE(style_has_copper(design, style({{10, shape_rect}})));
+  EXPECT_FALSE(style_has_copper(design, style({{1, shape_none}, {2, shape_none}})));
+  EXPECT_FALSE(style_has_copper(design, style({{all_signal_layers, 0}})));
+  EXPECT_FALSE(style_has_copper(design, style({{99, shape_rect}})));
+  // No plane layer: a shape for all plane layers reaches nothing.
+  EXPECT_FALSE(style_has_copper(design, style({{all_plane_layers, shape_circle}})));
+  EXPECT_TRUE(style_has_copper(design, style({{2, shape_oval}})));
+  EXPECT_TRUE(style_has_copper(design, style({{all_signal_layers, shape_polygon}})));
+  // A layer's own shape stands before the fallback for all signal layers: an
+  // empty one on Top leaves only Bottom to the fallback.
+  EXPECT_TRUE(style_has_copper(design, style({{1, shape_none}, {all_signal_layers, shape_rect}})));
+  // The fallback is the last all-signal shape of the list.
+  EXPECT_FALSE(style_has_copper(
+      design, style({{all_signal_layers, shape_rect}, {all_signal_layers, shape_none}})));
+}
+
+TEST_F(Copper, PlaneLayersCountToo) {
+  layer("GND", 4, type_plane);
+  EXPECT_TRUE(style_has_copper(design, style({{all_plane_layers, shape_circle}})));
+  EXPECT_TRUE(style_has_copper(design, style({{4, shape_rect}})));
+  EXPECT_FALSE(style_has_copper(design, style({{all_plane_layers, shape_none}})));
+}
+
+// A shape of a kind the shape writer draws nothing for would give an empty
+// entry, which a basic router refuses.
+TEST_F(Copper, PadstackLeavesOutShapesWithoutAFigure) {
+  PadStyle& odd = style({{1, 0}, {2, shape_rect}});
+  odd.flags |= padstack_wanted;
+  auto padstacks = [&](OutputProfile profile) {
+    const std::string path = testing::TempDir() + "basic_profile_padstacks.out";
+    Report report;
+    DesignStream stream;
+    stream.profile = profile;
+    EXPECT_TRUE(stream.out.open_file(path));
+    write_padstacks(design, stream, report);
+    EXPECT_TRUE(stream.out.close());
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  EXPECT_EQ(padstacks(OutputProfile::basic),
+            "  (padstack S\n   (shape\n    (rect Bottom -5 -5 5 5))\n  )\n");
+  EXPECT_EQ(padstacks(OutputProfile::quorvane),
+            "  (padstack S\n   (shape\n)\n   (shape\n    (rect Bottom -5 -5 5 5))\n  )\n");
+}
+
+// --- Whole translations, one rule at a time ---------------------------------
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() /
+          ("boardxlate_profile_" + std::string(info->name()) + "_" +
+           std::to_string(reinterpret_cast<uintptr_t>(this)));
+    fs::create_directories(dir);
+  }
+  ~Scratch() { fs::remove_all(dir); }
+};
+
+// The pieces a case adds to the base design.
+struct Design {
+  std::string units = "mil";
+  std::string library;
+  std::string netlist;
+  std::string layers;
+  std::string multi_layer;
+  std::string contents;
+};
+
+// A design with the copper layers Top and Bottom, the board outline (a
+// square of 1000), the pad style P1 (all signal layers), a style MASK with a
+// shape on the mask layer only, and a style EMPTY whose shapes are too small.
+std::string design_text(const Design& d) {
+  return "ORVEX_ASCII \"t.pcb\"\n(asciiHeader (fileUnits " + d.units +
+         "))\n"
+         "(library \"L\"\n"
+         "  (padStyleDef \"P1\" (padShape (layerType Signal) (padShapeType Rect)"
+         " (shapeWidth 20) (shapeHeight 20)))\n"
+         "  (padStyleDef \"MASK\" (padShape (layerNumRef 10) (padShapeType Rect)"
+         " (shapeWidth 20) (shapeHeight 20)))\n"
+         "  (padStyleDef \"EMPTY\" (padShape (layerType Signal) (padShapeType Rect)"
+         " (shapeWidth 0) (shapeHeight 0)))\n" +
+         d.library + ")\n(netlist \"N\"\n" + d.netlist +
+         ")\n(pcbDesign \"D\"\n"
+         "  (layerDef \"Top\" (layerNum 1) (layerType Signal))\n"
+         "  (layerDef \"Bottom\" (layerNum 2) (layerType Signal))\n"
+         "  (layerDef \"Board\" (layerNum 5) (layerType NonSignal))\n"
+         "  (layerDef \"Mask\" (layerNum 10) (layerType NonSignal))\n" +
+         d.layers + "  (multiLayer\n" + d.multi_layer +
+         "  )\n"
+         "  (layerContents (layerNumRef 5)\n"
+         "    (line (pt 0 0) (pt 1000 0)) (line (pt 1000 0) (pt 1000 1000))\n"
+         "    (line (pt 1000 1000) (pt 0 1000)) (line (pt 0 1000) (pt 0 0)))\n" +
+         d.contents + ")\n";
+}
+
+// Translates the design with the given profile; the design file's text, or
+// the empty text when the run failed.
+std::string translated(const Design& design, const char* profile) {
+  Scratch scratch;
+  const fs::path input = scratch.dir / "t.pcb";
+  const fs::path output = scratch.dir / "t.dsn";
+  {
+    std::ofstream out(input, std::ios::binary);
+    out << design_text(design);
+  }
+  std::vector<std::string> words = {"boardxlate", input.string(), "-o", output.string(),
+                                    "-log", (scratch.dir / "run.log").string(),
+                                    "-profile", profile};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Run run;
+  const int status = run_translator(run, static_cast<int>(words.size()), argv.data(), nullptr);
+  EXPECT_EQ(status, 0) << read_file(scratch.dir / "run.log");
+  return status == 0 ? read_file(output) : std::string();
+}
+
+struct RuleCase {
+  const char* rule;
+  Design design;
+  std::vector<std::string> basic_has;
+  std::vector<std::string> basic_lacks;
+  std::vector<std::string> default_has;  // the same spot in the default output
+};
+
+void check_rule_cases(const std::vector<RuleCase>& cases) {
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::string basic = translated(c.design, "basic");
+    for (const std::string& text : c.basic_has)
+      EXPECT_NE(basic.find(text), std::string::npos) << "missing: " << text << "\n" << basic;
+    for (const std::string& text : c.basic_lacks)
+      EXPECT_EQ(basic.find(text), std::string::npos) << "present: " << text << "\n" << basic;
+    const std::string standard = translated(c.design, "quorvane");
+    for (const std::string& text : c.default_has)
+      EXPECT_NE(standard.find(text), std::string::npos) << "missing: " << text << "\n" << standard;
+  }
+}
+
+// One placed part U1 of a two-pin definition on pattern PAT, whose pad 1
+// has the style given and pad 2 the style P1; a net holds both pins.
+Design one_part(const std::string& pad1_style, const std::string& extra_netlist = "") {
+  Design d;
+  d.library =
+      "  (patternDef \"PAT\" (multiLayer\n"
+      "    (pad (padNum 1) (padStyleRef \"" + pad1_style + "\") (pt 0 0))\n"
+      "    (pad (padNum 2) (padStyleRef \"P1\") (pt 100 0))))\n"
+      "  (compDef \"PART\" (attachedPattern (patternName \"PAT\")\n"
+      "    (padPinMap (padNum 1) (compPinRef \"A\") (padNum 2) (compPinRef \"B\"))))\n";
+  d.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n"
+              "  (net \"N1\" (node \"U1\" \"A\") (node \"U1\" \"B\"))\n" + extra_netlist;
+  d.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 500 500))\n";
+  return d;
+}
+
+TEST(BasicProfileRules, FrameNamesAndNumbers) {
+  Design units_in;
+  units_in.units = "in";
+  Design inner;
+  inner.layers = "  (layerDef \"Inner 1\" (layerNum 3) (layerType Signal))\n";
+  inner.netlist = "  (net \"GND(A)\")\n  (net \"caf\xe9\")\n";
+  inner.contents = "  (layerContents (layerNumRef 3) (line (pt 10 10) (pt 20 10) (width 5)))\n";
+  Design tiny;
+  tiny.library = "  (patternDef \"PAT\" (multiLayer\n"
+                 "    (pad (padNum 2) (padStyleRef \"P1\") (pt 0.1 0.0000005))))\n"
+                 "  (compDef \"PART\" (attachedPattern (patternName \"PAT\")))\n";
+  tiny.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n";
+  tiny.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 500 500))\n";
+  check_rule_cases({
+      {"O3 string quote", Design{}, {"  (string_quote \")\n"}, {"(string_quote ')"},
+       {"  (string_quote ')\n"}},
+      {"O4 inch", units_in, {" (resolution inch 100000)\n"}, {"IN 100000"},
+       {" (resolution IN 100000)\n"}},
+      {"O1 O2 names",
+       inner,
+       {"  (constant \"Inner 1\" 3)\n", "  (layer \"Inner 1\"\n", "    (path \"Inner 1\" 5\n",
+        "  (net \"GND(A)\"\n", "  (net caf\xc3\xa9\n"},
+       {"\x1f", "'GND(A)'", "caf\xe9\n"},
+       {"  (layer Inner\x1f" "1\n", "  (net 'GND(A)'\n", "  (net caf\xe9\n"}},
+      {"O5 numbers", tiny, {"   (pin P1 MiscPinDes1 0.1 0.0000005 )\n"}, {"e-07"},
+       {"   (pin P1 MiscPinDes1 0.1 5e-07 )\n"}},
+  });
+}
+
+TEST(BasicProfileRules, LibraryWithoutCopperlessStyles) {
+  Design flipped;
+  flipped.library =
+      "  (padStyleDef \"P(1)\" (padShape (layerNumRef 1) (padShapeType Rect)"
+      " (shapeWidth 20) (shapeHeight 20)))\n"
+      "  (patternDef \"PAT\" (multiLayer\n"
+      "    (pad (padNum 3) (padStyleRef \"P(1)\") (pt 0 0) (isFlipped True))))\n"
+      "  (compDef \"PART\" (attachedPattern (patternName \"PAT\")\n"
+      "    (padPinMap (padNum 3) (compPinRef \"3\"))))\n";
+  flipped.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n";
+  flipped.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 500 500))\n";
+
+  Design copperless;
+  copperless.library =
+      "  (patternDef \"PAT\" (multiLayer\n"
+      "    (pad (padNum 1) (padStyleRef \"P1\") (pt 0 0))\n"
+      "    (pad (padNum 2) (padStyleRef \"MASK\") (pt 10 0))\n"
+      "    (pad (padNum 3) (padStyleRef \"EMPTY\") (pt 20 0))\n"
+      "    (pad (padNum 4) (padStyleRef \"P1\") (pt 30 0))))\n"
+      "  (compDef \"PART\" (attachedPattern (patternName \"PAT\")))\n";
+  copperless.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n";
+  copperless.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 500 500))\n";
+  check_rule_cases({
+      {"O9 flipped padstack name",
+       flipped,
+       {"   (pin \"flipped__P(1)\" 3 0 0 )\n", "  (padstack \"flipped__P(1)\"\n",
+        "  (padstack \"P(1)\"\n"},
+       {"flipped__'"},
+       {"   (pin flipped__'P(1)' 3 0 0 )\n", "  (padstack flipped__'P(1)'\n"}},
+      {"O8 no padstack, no pin, numbering kept",
+       copperless,
+       {"   (pin P1 MiscPinDes1 30 0 )\n", "   (pin P1 MiscPinDes4 0 0 )\n",
+        "  (padstack P1\n"},
+       {"MASK", "EMPTY", "MiscPinDes2", "MiscPinDes3"},
+       {"   (pin MASK MiscPinDes3 10 0 )\n", "  (padstack MASK\n  )\n",
+        "   (pin P1 MiscPinDes4 0 0 )\n"}},
+  });
+}
+
+TEST(BasicProfileRules, PinsLine) {
+  Design names = one_part("P1");
+  names.netlist = "  (compInst \"U-1\" (compRef \"PART\") (originalName \"PART\"))\n"
+                  "  (compInst \"R 2\" (compRef \"PART\") (originalName \"PART\"))\n"
+                  "  (net \"N1\" (node \"R 2\" \"A\") (node \"u-1\" \"b\") (node \"X9\" \"a b\"))\n";
+  names.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U-1\") (pt 500 500))\n"
+                      "    (pattern (patternRef \"PAT\") (refDesRef \"R 2\") (pt 300 300))\n";
+  // Pad 1 has no copper: its pin leaves the pins line, and with it the
+  // fanout pin it would have been.
+  Design copperless = one_part("MASK");
+  copperless.layers = "  (layerDef \"GNDP\" (layerNum 4) (layerType Plane) (netNameRef \"N1\"))\n";
+  check_rule_cases({
+      {"O10 pin references",
+       names,
+       {"   (pins  X9-\"a b\" \"U-1\"-B \"R 2\"-A)\n"},
+       {},
+       {"   (pins  X9-a\x1f" "b u-1-b R\x1f" "2-A)\n"}},
+      {"O10 pad without copper",
+       copperless,
+       {"   (pins  U1-B)\n   (rule (power_fanout (order pin_cap_via)))\n"},
+       {"U1-A"},
+       {"   (pins  U1-B U1-A)\n"}},
+  });
+}
+
+TEST(BasicProfileRules, NetAndClassRules) {
+  const std::string net_attrs =
+      "  (net \"N2\" (attr \"VIASTYLE\" \"V1\") (attr \"PRIORITY\" \"3\")"
+      " (attr \"USE_LAYERS\" \"Top\") (attr \"LENGTH_MAX\" \"500\") (attr \"CLEARANCE\" \"10\")"
+      " (attr \"PIN_PIN_GAP\" \"8\") (attr \"EXPOSE_PIN\" \"U1-A\") (attr \"NOAUTOROUTE\" \"yes\")"
+      " (attr \"SOURCE_PIN\" \"U1-A\") (attr \"LOAD_PIN\" \"U1-B\")"
+      " (attr \"TERMINATOR_PIN\" \"U1-B\") (attr \"WIDTH\" \"15\") (attr \"MAXVIAS\" \"2\"))\n"
+      "  (net \"GND\")\n";
+  Design rules = one_part("P1", net_attrs +
+      "  (netclass \"PWR\" (netNameRef \"gnd\") (netNameRef \"nowhere\") (netNameRef \"n2\")"
+      " (attr \"VIASTYLE\" \"VMASK\") (attr \"PRIORITY\" \"4\") (attr \"CLEARANCE\" \"12\")"
+      " (attr \"USE_LAYERS\" \"Top\"))\n"
+      "  (netclass \"SIGS\" (netNameRef \"N1\") (attr \"VIASTYLE\" \"V1\"))\n"
+      "  (classToClassRules (classNameRef \"pwr\") (classNameRef \"SIGS\")"
+      " (attr \"CLEARANCE\" \"25\"))\n"
+      "  (classToClassRules (classNameRef \"PWR\") (classNameRef \"NOCLASS\")"
+      " (attr \"CLEARANCE\" \"30\"))\n");
+  rules.library += "  (viaStyleDef \"V1\" (viaShape (layerType Signal) (viaShapeType Ellipse)"
+                   " (shapeWidth 30) (shapeHeight 30)))\n"
+                   "  (viaStyleDef \"VMASK\" (viaShape (layerNumRef 10) (viaShapeType Ellipse)"
+                   " (shapeWidth 30) (shapeHeight 30)))\n";
+  check_rule_cases({
+      {"O11 net entry keeps its routing rules only",
+       rules,
+       {"  (net N2\n   (pins )\n   (rule (limit_vias 2))\n   (rule (tjunction on))\n"
+        "   (rule (width 15))\n  )\n"},
+       {"(circuit (use_via V1 ))\n   (circuit (priority 3", "(type fix)", "(source ",
+        "(rule (clearance 10))"},
+       {"   (circuit (use_via V1 ))\n   (circuit (priority 3))\n", "   (type fix)\n"}},
+      {"O11 O12 class entries",
+       rules,
+       {"  (class PWR  N2 nowhere GND\n   (circuit (priority 4))\n"
+        "   (circuit (use_layer Top))\n   (rule (clearance 12))\n",
+        "  (class SIGS  N1\n   (circuit (use_via V1 ))\n"},
+       {"use_via VMASK"},
+       {"  (class PWR  n2 nowhere gnd\n   (circuit (use_via VMASK ))\n"}},
+      {"O12 class pairs",
+       rules,
+       {"  (class_class (classes  SIGS PWR)\n   (rule (clearance 25))\n"},
+       {"NOCLASS", "(clearance 30)"},
+       {"  (class_class (classes  NOCLASS PWR)\n", "  (class_class (classes  SIGS pwr)\n"}},
+  });
+}
+
+TEST(BasicProfileRules, ArcsAreReadAsPaths) {
+  Design arcs;
+  arcs.netlist = "  (net \"N1\")\n";
+  arcs.contents = "  (layerContents (layerNumRef 1)\n"
+                  "    (arc (pt 1500 1000) (radius 100) (startAngle 90) (sweepAngle 90)"
+                  " (width 10) (netNameRef \"N1\")))\n";
+  check_rule_cases({
+      {"O14 quarter arc",
+       arcs,
+       {"  (wire\n    (path Top 10\n       1500 1100 1491.28 1099.62",
+        " 1400 1000)\n    (net N1) \n  )\n"},
+       {"qarc"},
+       {"  (wire\n    (qarc Top 10\n      1500 1100 1400 1000 1500 1000)\n"}},
+  });
+}
+
+}  // namespace
