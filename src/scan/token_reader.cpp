@@ -3,6 +3,7 @@
 #include "scan/token_reader.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "scan/ascii_case.h"
 #include "scan/float_narrowing.h"
@@ -49,34 +50,49 @@ bool take_line_end(TokenReader& reader, int c) {
   return false;
 }
 
-// Reads one physical-line-joined logical line into line_buffer. Returns false
-// when the end of input was met.
+// Reads one logical line (physical lines joined by a backslash before their
+// line end) into line_buffer. Returns false when the end of input was met.
+// Runs of plain bytes are copied in one piece; backslashes and NUL bytes are
+// handled one at a time.
 bool read_logical_line(TokenReader& reader) {
   std::string& line = reader.line_buffer;
   line.clear();
+  // Where the bytes copied straight from the input since the last escape or
+  // join begin: only such a byte can be the carriage return of a line end.
+  size_t raw_start = 0;
   for (;;) {
-    int c = get_byte(reader);
-    if (c < 0) {
+    if (reader.block_pos == reader.block_len && !refill(reader)) {
       reader.line_number++;
       return false;
     }
-    if (c == '\\') {
-      int after = get_byte(reader);
-      if (after < 0) {
-        line.push_back('\\');
-        reader.line_number++;
-        return false;
-      }
-      if (take_line_end(reader, after)) continue;
-      line.push_back('\\');
-      line.push_back(after == 0 ? ' ' : static_cast<char>(after));
-      continue;
-    }
-    if (take_line_end(reader, c)) {
+    const char* begin = reader.block.data() + reader.block_pos;
+    const char* end = reader.block.data() + reader.block_len;
+    const char* at = begin;
+    while (at != end && *at != '\n' && *at != '\\' && *at != '\0') ++at;
+    line.append(begin, at);
+    reader.block_pos += static_cast<size_t>(at - begin);
+    if (at == end) continue;
+    reader.block_pos++;
+    if (*at == '\n') {
+      if (line.size() > raw_start && line.back() == '\r') line.pop_back();
       reader.line_number++;
       return true;
     }
-    line.push_back(c == 0 ? ' ' : static_cast<char>(c));
+    if (*at == '\0') {
+      line.push_back(' ');
+      continue;
+    }
+    int after = get_byte(reader);
+    if (after < 0) {
+      line.push_back('\\');
+      reader.line_number++;
+      return false;
+    }
+    if (!take_line_end(reader, after)) {
+      line.push_back('\\');
+      line.push_back(after == 0 ? ' ' : static_cast<char>(after));
+    }
+    raw_start = line.size();
   }
 }
 
@@ -184,58 +200,89 @@ void classify_token(Token& token, std::string_view text) {
   token.kind = (scan.part == NumberScan::integer_part) ? token_integer : token_real;
 }
 
-bool is_separator(const TokenReader& reader, char c) {
-  return reader.separators.find(c) != std::string::npos;
+// Starts a new token of the current line.
+Token& begin_token(TokenReader& reader) {
+  if (static_cast<size_t>(reader.token_count) == reader.token_table.size())
+    reader.token_table.resize(reader.token_table.size() + 256);
+  Token& token = reader.token_table[reader.token_count++];
+  token = Token{};
+  return token;
 }
 
-// Splits line_buffer into tokens; token texts go to token_chars without the
-// unescaped quote characters.
-void split_line(TokenReader& reader) {
-  const std::string& line = reader.line_buffer;
-  std::string& chars = reader.token_chars;
-  chars.clear();
+// Splits one logical line into tokens; token texts go to token_chars without
+// the unescaped quote characters (never longer than the line). Runs of
+// characters of one class are taken in one piece.
+void split_line(TokenReader& reader, std::string_view line) {
+  const auto& classes = reader.char_classes;
+  if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
+  char* const chars = reader.token_chars.data();
+  int32_t used = 0;
   reader.token_count = 0;
   bool in_quote = false;
-  int32_t run = 0;
-  auto begin_or_extend = [&](char c) {
-    if (run == 0) {
-      if (static_cast<size_t>(reader.token_count) == reader.token_table.size())
-        reader.token_table.resize(reader.token_table.size() + 256);
-      Token& token = reader.token_table[reader.token_count++];
-      token = Token{};
-      token.start = static_cast<int32_t>(chars.size());
+  Token* building = nullptr;  // the token being built, if any
+  const char* const text = line.data();
+  auto take = [&](size_t from, size_t to) {
+    if (building == nullptr) {
+      building = &begin_token(reader);
+      building->start = used;
     }
-    chars.push_back(c);
-    run++;
-    reader.token_table[reader.token_count - 1].length = run;
+    int32_t length = static_cast<int32_t>(to - from);
+    std::memcpy(chars + used, text + from, static_cast<size_t>(length));
+    used += length;
+    building->length += length;
   };
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (in_quote && c == '\\' && i + 1 < line.size()) {
-      begin_or_extend(c);
-      begin_or_extend(line[++i]);
-      continue;
-    }
-    if (c == reader.quote_char) {
+  auto class_at = [&](size_t i) { return classes[static_cast<unsigned char>(text[i])]; };
+  const size_t size = line.size();
+  size_t i = 0;
+  while (i < size) {
+    uint8_t kind = class_at(i);
+    if (kind == char_quote) {
       in_quote = !in_quote;
-      continue;
+      ++i;
+    } else if (in_quote) {
+      if (kind == char_backslash && i + 1 < size) {
+        take(i, i + 2);
+        i += 2;
+        continue;
+      }
+      size_t from = i++;
+      while (i < size && class_at(i) != char_quote && class_at(i) != char_backslash) ++i;
+      take(from, i);
+    } else if (kind == char_blank) {
+      building = nullptr;
+      ++i;
+    } else if (kind == char_separator) {
+      building = nullptr;
+      take(i, i + 1);
+      building = nullptr;
+      ++i;
+    } else {
+      size_t from = i++;
+      while (i < size && (class_at(i) == char_ordinary || class_at(i) == char_backslash)) ++i;
+      take(from, i);
     }
-    if (!in_quote && (c == ' ' || c == '\t')) {
-      run = 0;
-      continue;
-    }
-    if (!in_quote && is_separator(reader, c)) {
-      run = 0;
-      begin_or_extend(c);
-      run = 0;
-      continue;
-    }
-    begin_or_extend(c);
   }
   for (int32_t t = 0; t < reader.token_count; ++t) {
     Token& token = reader.token_table[t];
-    classify_token(token, std::string_view(chars).substr(token.start, token.length));
+    classify_token(token, std::string_view(chars + token.start, static_cast<size_t>(token.length)));
   }
+}
+
+// The common case without copying: the next physical line lies whole in the
+// block and holds no backslash and no NUL, so it is the logical line itself.
+bool take_plain_line(TokenReader& reader, std::string_view& line) {
+  const char* begin = reader.block.data() + reader.block_pos;
+  size_t available = reader.block_len - reader.block_pos;
+  const void* feed = std::memchr(begin, '\n', available);
+  if (feed == nullptr) return false;
+  size_t length = static_cast<size_t>(static_cast<const char*>(feed) - begin);
+  if (std::memchr(begin, '\\', length) != nullptr || std::memchr(begin, '\0', length) != nullptr)
+    return false;
+  reader.block_pos += length + 1;
+  reader.line_number++;
+  if (length > 0 && begin[length - 1] == '\r') --length;
+  line = std::string_view(begin, length);
+  return true;
 }
 
 // Loads the next line holding tokens. False at the end of input.
@@ -244,9 +291,14 @@ bool read_token_line(TokenReader& reader) {
   reader.token_index = 0;
   if (!reader.has_source) return false;
   for (;;) {
-    bool more = read_logical_line(reader);
-    bool comment = !reader.line_buffer.empty() && reader.line_buffer[0] == reader.comment_char;
-    if (!comment) split_line(reader);
+    std::string_view line;
+    bool more = true;
+    if (reader.block_pos == reader.block_len || !take_plain_line(reader, line)) {
+      more = read_logical_line(reader);
+      line = reader.line_buffer;
+    }
+    bool comment = !line.empty() && line[0] == reader.comment_char;
+    if (!comment) split_line(reader, line);
     if (reader.token_count > 0) return true;
     if (!more) return false;
   }
@@ -311,6 +363,13 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
   reader.quote_char = quote_char;
   reader.comment_char = comment_char;
   reader.separators = std::string(separators);
+  auto& classes = reader.char_classes;
+  classes.fill(char_ordinary);
+  classes[static_cast<unsigned char>(' ')] = char_blank;
+  classes[static_cast<unsigned char>('\t')] = char_blank;
+  for (char c : separators) classes[static_cast<unsigned char>(c)] = char_separator;
+  classes[static_cast<unsigned char>('\\')] = char_backslash;
+  classes[static_cast<unsigned char>(quote_char)] = char_quote;
 }
 
 void close_token_reader(TokenReader& reader) {

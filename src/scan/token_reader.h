@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ enum TokenKind : int32_t {
   token_real = 3,
 };
 
+// Character classes before configure_token_reader: blank and tab separate,
+// the double quote quotes, "(" and ")" are tokens of their own.
+inline std::array<uint8_t, 256> default_char_classes();
+
 // The longest token text handed out; longer tokens are cut.
 constexpr size_t max_token_length = 1023;
 
@@ -29,6 +34,15 @@ struct Token {
   int32_t kind = token_word;
   int32_t integer_value = 0;
   float real_value = 0.0f;
+};
+
+// How split_line treats a character.
+enum CharClass : uint8_t {
+  char_ordinary = 0,
+  char_blank,
+  char_separator,
+  char_backslash,
+  char_quote,
 };
 
 struct TokenReader {
@@ -54,6 +68,7 @@ struct TokenReader {
   char quote_char = '"';
   char comment_char = '#';
   std::string separators = "()";
+  std::array<uint8_t, 256> char_classes = default_char_classes();
 
   // Kind and values of the token handed out last by next_token.
   int32_t kind = token_none;
@@ -65,6 +80,17 @@ struct TokenReader {
   TokenReader& operator=(const TokenReader&) = delete;
   ~TokenReader();
 };
+
+inline std::array<uint8_t, 256> default_char_classes() {
+  std::array<uint8_t, 256> classes{};
+  classes[static_cast<unsigned char>(' ')] = char_blank;
+  classes[static_cast<unsigned char>('\t')] = char_blank;
+  classes[static_cast<unsigned char>('(')] = char_separator;
+  classes[static_cast<unsigned char>(')')] = char_separator;
+  classes[static_cast<unsigned char>('\\')] = char_backslash;
+  classes[static_cast<unsigned char>('"')] = char_quote;
+  return classes;
+}
 
 // Opens the named file; prints message 13 and returns 1 when it cannot be
 // opened or read as a file.
