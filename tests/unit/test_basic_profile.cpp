@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "design/design_state.h"
+#include "driver/command_line.h"
 #include "driver/run.h"
 #include "writer/basic_profile.h"
 #include "writer/padstacks.h"
@@ -18,6 +20,56 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// --- The option -------------------------------------------------------------
+
+TEST(BasicProfileOption, ProfileNameFollowsTheOption) {
+  const std::string banner = "#\n# ORVEX to Quorvane interface translator v2.1.\n";
+  struct Case {
+    std::vector<std::string> args;
+    int16_t status;
+    std::string console;
+    OutputProfile profile;
+  };
+  const Case cases[] = {
+      {{"in.txt"}, 0, banner, OutputProfile::quorvane},
+      {{"in.txt", "-profile", "basic"}, 0, banner, OutputProfile::basic},
+      {{"in.txt", "-o", "x.dsn", "-profile", "quorvane"}, 0, banner, OutputProfile::quorvane},
+      {{"in.txt", "-profile"}, 1, banner + "# ERROR: profile name must follow -profile option.\n",
+       OutputProfile::quorvane},
+      {{"in.txt", "-profile", "basic", "-profile", "basic"}, 1,
+       banner + "# ERROR: -profile option specified more than once.\n", OutputProfile::basic},
+      {{"in.txt", "-profile", "Basic"}, 1, banner + "# ERROR: unknown profile Basic.\n",
+       OutputProfile::quorvane},
+      {{"in.txt", "-profile", "\"basic\""}, 1, banner + "# ERROR: unknown profile \"basic\".\n",
+       OutputProfile::quorvane},
+      {{"in.txt", "-profile", "-o", "out.dsn"}, 1, banner + "# ERROR: unknown profile -o.\n",
+       OutputProfile::quorvane},
+      {{"in.txt", "-Profile", "basic"}, 1, banner + "# ERROR: unrecognized option -Profile.\n",
+       OutputProfile::quorvane},
+  };
+  for (const Case& c : cases) {
+    std::FILE* console = std::tmpfile();
+    ASSERT_NE(console, nullptr);
+    Options options;
+    int16_t status = 0;
+    {
+      Report report;
+      report.console.attach(console);
+      status = parse_command_line(options, report, c.args);
+      report.console.flush();
+    }
+    std::rewind(console);
+    std::string text;
+    for (int ch = std::fgetc(console); ch != EOF; ch = std::fgetc(console))
+      text.push_back(static_cast<char>(ch));
+    std::fclose(console);
+    const std::string title = c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0];
+    EXPECT_EQ(status, c.status) << title;
+    EXPECT_EQ(text, c.console) << title;
+    EXPECT_EQ(options.profile, c.profile) << title;
+  }
+}
 
 // --- The quoting rule ------------------------------------------------------
 
