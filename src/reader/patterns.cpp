@@ -15,6 +15,7 @@ struct PatternReading {
   Report& report;
   PatternDef& pattern;
   bool extended;
+  bool graphics_read = false;  // the first patternGraphicsDef has been read
 };
 
 // ---- multiLayer ----
@@ -78,6 +79,24 @@ constexpr ItemRule<PatternReading> pattern_rules[] = {
     {"refPoint", pattern_ref_point},
 };
 
+// Only the first graphics definition of an extended entry counts: reading
+// alternatives as well would double the footprint's pads. Its items are read
+// as the entry's own, with no further nesting.
+int16_t pattern_graphics_def(PatternReading& reading) {
+  if (reading.graphics_read) return skip_item(reading.tokens);
+  reading.graphics_read = true;
+  return read_item_list(reading, pattern_rules);
+}
+
+// The entry items of the extended form: the older ones and the graphics
+// definitions.
+constexpr ItemRule<PatternReading> extended_pattern_rules[] = {
+    {"multiLayer", pattern_multi_layer},
+    {"layerContents", pattern_layer_contents},
+    {"refPoint", pattern_ref_point},
+    {"patternGraphicsDef", pattern_graphics_def},
+};
+
 // ---- pads ----
 
 struct PadReading {
@@ -133,6 +152,7 @@ int16_t read_pattern_def(TokenReader& tokens, DesignState& design, Report& repor
   if (pattern == nullptr) return 1;
   PatternReading reading{tokens, design, report, *pattern, extended};
   // A pattern without refPoint keeps the reference point (0, 0).
+  if (extended) return read_item_list(reading, extended_pattern_rules);
   return read_item_list(reading, pattern_rules);
 }
 

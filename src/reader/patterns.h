@@ -9,8 +9,10 @@
 #include "scan/token_reader.h"
 
 // One pattern definition, entered after its keyword. `extended` marks the
-// entry keyword of the newer extended form; its own extra items are not read
-// yet, so both forms read alike for now.
+// newer extended form, whose first patternGraphicsDef item is read like the
+// entry itself (its pads and graphics join the same pattern); later ones are
+// skipped. In the older form a patternGraphicsDef is skipped like any
+// unknown item.
 int16_t read_pattern_def(TokenReader& tokens, DesignState& design, Report& report, bool extended);
 // One pad of the pattern's multiLayer list, entered after its keyword.
 int16_t read_pattern_pad(TokenReader& tokens, DesignState& design, Report& report,

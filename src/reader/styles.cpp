@@ -36,6 +36,12 @@ int16_t library_pattern(LibraryReading& reading) {
   return read_pattern_def(reading.tokens, reading.design, reading.report, false);
 }
 
+// The newer writer's form of a footprint, with its graphics in a nested
+// definition.
+int16_t library_extended_pattern(LibraryReading& reading) {
+  return read_pattern_def(reading.tokens, reading.design, reading.report, true);
+}
+
 int16_t library_component(LibraryReading& reading) {
   return read_comp_def(reading.tokens, reading.design, reading.report);
 }
@@ -43,7 +49,7 @@ int16_t library_component(LibraryReading& reading) {
 constexpr ItemRule<LibraryReading> library_rules[] = {
     {"padStyleDef", library_pad_style},   {"viaStyleDef", library_via_style},
     {"textStyleDef", library_text_style}, {"patternDef", library_pattern},
-    {"compDef", library_component},
+    {"compDef", library_component},       {"patternDefExtended", library_extended_pattern},
 };
 
 // ---- styles ----
