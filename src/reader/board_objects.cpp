@@ -1,11 +1,13 @@
 // Readers of the drawn objects of layerContents lists (on the board and in
 // footprints), of free pads and vias, of attr items, and the conversion of
-// arcs into quarter arcs or paths of points and of texts into keepout boxes.
+// arcs (by angles or by three points) into quarter arcs or paths of points,
+// of texts into keepout boxes and of board outline objects into closed paths.
 #include "reader/board_objects.h"
 
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reader/item_lists.h"
 #include "scan/ascii_case.h"
@@ -121,6 +123,127 @@ constexpr ItemRule<ArcReading> arc_rules[] = {
     {"pt", arc_centre},      {"point", arc_centre},     {"width", arc_width},
     {"radius", arc_radius},  {"startAngle", arc_start}, {"sweepAngle", arc_sweep},
     {"netNameRef", arc_net},
+};
+
+// ---- three-point arcs ----
+
+// A netNameRef that must name a net.
+int16_t read_existing_net(TokenReader& tokens, const DesignState& design, Net*& net) {
+  std::string name;
+  if (read_closed_word(tokens, name) != 0) return item_failed;
+  net = find_net(design, name);
+  return net != nullptr ? item_read : item_failed;
+}
+
+// An arc given by its centre, its start point and a point on the direction
+// of its end: the first point item is the centre, the second the start, and
+// every later one replaces the end.
+struct TriplePointArcReading {
+  TokenReader& tokens;
+  DesignState& design;
+  Point* centre = nullptr;
+  Point* start = nullptr;
+  Point* end = nullptr;
+  float width = 0.0f;
+  Net* net = nullptr;
+};
+
+int16_t triple_point(TriplePointArcReading& reading) {
+  Point* point = nullptr;
+  if (read_closed_point(reading.tokens, reading.design, point) != 0) return item_failed;
+  if (reading.centre == nullptr)
+    reading.centre = point;
+  else if (reading.start == nullptr)
+    reading.start = point;
+  else
+    reading.end = point;
+  return item_read;
+}
+
+int16_t triple_width(TriplePointArcReading& reading) {
+  return read_closed_number(reading.tokens, reading.design, reading.width);
+}
+
+int16_t triple_net(TriplePointArcReading& reading) {
+  return read_existing_net(reading.tokens, reading.design, reading.net);
+}
+
+constexpr ItemRule<TriplePointArcReading> triple_point_arc_rules[] = {
+    {"pt", triple_point},
+    {"point", triple_point},
+    {"width", triple_width},
+    {"netNameRef", triple_net},
+};
+
+constexpr double degrees_per_half_turn = 180.0;
+constexpr double half_turn_radians = 3.141592653589793;
+
+// The direction of `point` seen from `centre`, in degrees in [0, 360), as a
+// 32-bit float.
+float angle_seen_from(const Point& centre, const Point& point) {
+  const double turn = std::atan2(static_cast<double>(point.y) - static_cast<double>(centre.y),
+                                 static_cast<double>(point.x) - static_cast<double>(centre.x));
+  double degrees = (turn * degrees_per_half_turn) / half_turn_radians;
+  if (degrees < 0.0) degrees = degrees + 360.0;
+  float angle = static_cast<float>(degrees);
+  // A tiny negative angle can round up to a whole turn.
+  if (angle >= 360.0f) angle = 0.0f;
+  return angle;
+}
+
+// The radius comes from the start point alone; the end point only gives
+// the direction where the arc stops.
+float radius_to(const Point& centre, const Point& point) {
+  const double dx = static_cast<double>(point.x) - static_cast<double>(centre.x);
+  const double dy = static_cast<double>(point.y) - static_cast<double>(centre.y);
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+// Counter-clockwise from the start angle to the end angle, in (0, 360]: an
+// end in the start's direction closes the full circle.
+float counter_clockwise_sweep(float start_angle, float end_angle) {
+  float sweep = static_cast<float>(static_cast<double>(end_angle) - static_cast<double>(start_angle));
+  if (sweep <= 0.0f) sweep = static_cast<float>(static_cast<double>(sweep) + 360.0);
+  return sweep;
+}
+
+// ---- board outline objects ----
+
+// One boardOutlineObj: its closed polygons, in file order, and its width.
+struct OutlineObjectReading {
+  TokenReader& tokens;
+  DesignState& design;
+  std::vector<Shape*> polygons{};  // null for a polygon without points
+  float width = 0.0f;
+};
+
+// A polyPoint holds x and y, then a value the outline does not use.
+int16_t outline_poly_point(OutlineObjectReading& reading) {
+  Point* point = read_point(reading.tokens, reading.design);
+  if (point == nullptr) return item_failed;
+  Shape*& polygon = reading.polygons.back();
+  if (polygon == nullptr) polygon = new_shape(reading.design);
+  if (polygon == nullptr) return item_failed;
+  append_point(polygon, point);
+  return skip_item(reading.tokens);
+}
+
+constexpr ItemRule<OutlineObjectReading> enhanced_polygon_rules[] = {
+    {"polyPoint", outline_poly_point},
+};
+
+int16_t outline_polygon(OutlineObjectReading& reading) {
+  reading.polygons.push_back(nullptr);
+  return read_item_list(reading, enhanced_polygon_rules);
+}
+
+int16_t outline_width(OutlineObjectReading& reading) {
+  return read_closed_number(reading.tokens, reading.design, reading.width);
+}
+
+constexpr ItemRule<OutlineObjectReading> outline_object_rules[] = {
+    {"enhancedPolygon", outline_polygon},
+    {"width", outline_width},
 };
 
 // ---- arc conversion ----
@@ -450,6 +573,25 @@ int16_t contents_arc(ContentsReading& reading) {
   return item_read;
 }
 
+int16_t contents_triple_point_arc(ContentsReading& reading) {
+  Shape* shape = nullptr;
+  if (read_triple_point_arc(reading.tokens, reading.design, reading.report, reading.layer_number,
+                            on_board_layer(reading), shape) != 0)
+    return item_failed;
+  if (shape != nullptr) push_shape(line_list(reading), shape);
+  return item_read;
+}
+
+// Outline objects count only on the board layer; anywhere else they are
+// passed over.
+int16_t contents_outline_object(ContentsReading& reading) {
+  if (!on_board_layer(reading)) return skip_item(reading.tokens);
+  return read_board_outline_obj(reading.tokens, reading.design, reading.report,
+                                reading.layer_number) == 0
+             ? item_read
+             : item_failed;
+}
+
 int16_t contents_keepout(ContentsReading& reading) {
   Shape* shape =
       read_poly_keep_out(reading.tokens, reading.design, reading.report, reading.layer_number);
@@ -499,6 +641,8 @@ constexpr ItemRule<ContentsReading> contents_rules[] = {
     {"layerNumRef", contents_layer},   {"line", contents_line},      {"arc", contents_arc},
     {"polyKeepOut", contents_keepout}, {"poly", contents_polygon},   {"pcbPoly", contents_polygon},
     {"text", contents_text},           {"planeObj", contents_plane}, {"attr", contents_attr},
+    {"triplePointArc", contents_triple_point_arc},
+    {"boardOutlineObj", contents_outline_object},
 };
 
 }  // namespace
@@ -579,6 +723,45 @@ int16_t read_arc(TokenReader& tokens, DesignState& design, Report&, int16_t laye
                       reading.sweep_angle, outline) != 0)
     return 1;
   shape = arc;
+  return 0;
+}
+
+int16_t read_triple_point_arc(TokenReader& tokens, DesignState& design, Report&, int16_t layer,
+                              bool outline, Shape*& shape) {
+  shape = nullptr;
+  TriplePointArcReading reading{tokens, design};
+  if (read_item_list(reading, triple_point_arc_rules) != 0) return 1;
+  if (reading.end == nullptr) return 0;  // fewer than three points: dropped
+  const Point& centre = *reading.centre;
+  const float radius = radius_to(centre, *reading.start);
+  const float start_angle = angle_seen_from(centre, *reading.start);
+  const float end_angle = angle_seen_from(centre, *reading.end);
+  Shape* arc = new_shape(design);
+  if (arc == nullptr) return 1;
+  arc->layer = layer;
+  arc->width = reading.width;
+  arc->net = reading.net;
+  if (build_arc_shape(design, *arc, centre, radius, start_angle,
+                      counter_clockwise_sweep(start_angle, end_angle), outline) != 0)
+    return 1;
+  shape = arc;
+  return 0;
+}
+
+int16_t read_board_outline_obj(TokenReader& tokens, DesignState& design, Report&, int16_t layer) {
+  OutlineObjectReading reading{tokens, design};
+  if (read_item_list(reading, outline_object_rules) != 0) return 1;
+  for (Shape* polygon : reading.polygons) {
+    if (polygon == nullptr) continue;
+    // Closed explicitly, even when the last point already meets the first.
+    Point* closing = new_point(design, polygon->first_point->x, polygon->first_point->y);
+    if (closing == nullptr) return 1;
+    append_point(polygon, closing);
+    polygon->kind = shape_path;
+    polygon->layer = layer;
+    polygon->width = reading.width;
+    push_shape(design.outline_objects, polygon);
+  }
   return 0;
 }
 

@@ -31,8 +31,17 @@ int16_t read_line_item(TokenReader& tokens, DesignState& design, Report& report,
                        Shape*& shape);
 int16_t read_arc(TokenReader& tokens, DesignState& design, Report& report, int16_t layer,
                  bool outline, Shape*& shape);
+// An arc given by centre, start point and end direction: counter-clockwise
+// from the start to the end direction (a full circle when both agree), with
+// the start's distance as radius. Dropped when it has fewer than three points.
+int16_t read_triple_point_arc(TokenReader& tokens, DesignState& design, Report& report,
+                              int16_t layer, bool outline, Shape*& shape);
 int16_t read_text(TokenReader& tokens, DesignState& design, Report& report, int16_t layer,
                   Shape*& shape);
+// A board outline object: each of its polygons with a point becomes a closed
+// path on `layer`, pushed at the head of the design's outline_objects.
+int16_t read_board_outline_obj(TokenReader& tokens, DesignState& design, Report& report,
+                               int16_t layer);
 Shape* read_plane_obj(TokenReader& tokens, DesignState& design, Report& report, int16_t layer);
 // Reads one attr item from its name up to and including its ")".
 int16_t read_attribute(TokenReader& tokens, DesignState& design, Report& report,

@@ -74,6 +74,13 @@ int16_t read_sections(TokenReader& tokens, DesignState& design, Report& report) 
   return 0;
 }
 
+// Board outline objects, when the design has any, are the outline: the lines
+// and arcs of the board layer then often draw the same edge again, perhaps
+// with gaps, and are dropped so that the outline is not run around twice.
+void take_outline_objects_as_outline(DesignState& design) {
+  if (design.outline_objects != nullptr) design.outline_shapes = design.outline_objects;
+}
+
 }  // namespace
 
 int16_t read_design_file(const std::string& input_name, TokenReader& tokens, DesignState& design,
@@ -96,6 +103,7 @@ int16_t read_design_file(const std::string& input_name, TokenReader& tokens, Des
 
   if (read_sections(tokens, design, report) != 0) return 1;
   close_token_reader(tokens);
+  take_outline_objects_as_outline(design);
 
   // Lengths read without file units were taken as mil; the design is
   // written in mil as well.
