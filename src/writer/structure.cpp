@@ -97,11 +97,11 @@ float tolerance_of(float width) { return width > 0.0f ? width : 1.0f; }
 // first unchained item in list order whose first or last point is near the
 // current end; the index finds that item without walking the whole list.
 // Endpoints are sorted into square cells at least twice as wide as the
-// largest tolerance, so a query looks at no more than two by two cells. The
-// query range is widened a little beyond the tolerance so that no point that
-// the float comparison of points_near finds near can lie outside it. Items
-// whose points cannot be placed in a cell, and queries whose range is not
-// small, fall back to the plain walk, which gives the same item.
+// tolerance of nearly every item, so a query mostly looks at no more than two
+// by two cells. The query range is widened a little beyond the tolerance so
+// that no point that the float comparison of points_near finds near can lie
+// outside it. A query whose range is not small, or not finite, takes the
+// plain walk, which gives the same item.
 
 struct OutlineItem {
   Shape* shape;
@@ -127,7 +127,6 @@ struct EndIndex {
   std::vector<OutlineItem> items;  // outline items with points, in list order
   double cell = 1.0;
   std::unordered_map<CellKey, std::vector<uint32_t>, CellKeyHash> cells;
-  std::vector<uint32_t> unplaced;  // items with an end outside every cell
   size_t first_open = 0;           // no item before this one is still unchained
 };
 
@@ -145,31 +144,39 @@ bool cell_of(const Point& point, double cell, CellKey& key) {
   return cell_coordinate(point.x, cell, key.x) && cell_coordinate(point.y, cell, key.y);
 }
 
+// The value below which the given share of the values lie.
+double quantile(std::vector<double>& values, double share) {
+  if (values.empty()) return 0.0;
+  size_t at = std::min(values.size() - 1, static_cast<size_t>(share * double(values.size())));
+  std::nth_element(values.begin(), values.begin() + at, values.end());
+  return values[at];
+}
+
+// Cells twice as wide as nearly every tolerance, and no finer than a
+// billionth of the usual distance from the origin, so that cell numbers stay
+// small. The few items much wider than the rest only make their own steps
+// slower: their queries look at more cells or take the plain walk.
 double index_cell_size(const std::vector<OutlineItem>& items) {
-  double largest_tolerance = 0.0;
-  double largest_coordinate = 0.0;
-  auto note_coordinate = [&](float value) {
-    if (std::isfinite(value)) largest_coordinate = std::max(largest_coordinate, std::fabs(double(value)));
-  };
+  std::vector<double> tolerances;
+  std::vector<double> distances;
   for (const OutlineItem& item : items) {
     float tolerance = tolerance_of(item.shape->width);
-    if (std::isfinite(tolerance)) largest_tolerance = std::max(largest_tolerance, double(tolerance));
-    note_coordinate(item.first->x);
-    note_coordinate(item.first->y);
-    note_coordinate(item.last->x);
-    note_coordinate(item.last->y);
+    if (std::isfinite(tolerance)) tolerances.push_back(tolerance);
+    for (const Point* end : {item.first, item.last}) {
+      double distance = std::max(std::fabs(double(end->x)), std::fabs(double(end->y)));
+      if (std::isfinite(distance)) distances.push_back(distance);
+    }
   }
-  // Cells no finer than a billionth of the board's reach keep cell numbers small.
-  double cell = std::max(2.0 * largest_tolerance * (1.0 + 1e-5), largest_coordinate * 1e-9);
+  double cell = std::max(2.0 * quantile(tolerances, 0.99) * (1.0 + 1e-5),
+                         quantile(distances, 0.5) * 1e-9);
   return cell > 0.0 ? cell : 1.0;
 }
 
+// An end that fits no cell (too far out, or not finite) is left out: no
+// query small enough to look at cells can find it near.
 void index_end(EndIndex& index, uint32_t item, const Point& end) {
   CellKey key;
-  if (cell_of(end, index.cell, key))
-    index.cells[key].push_back(item);
-  else
-    index.unplaced.push_back(item);
+  if (cell_of(end, index.cell, key)) index.cells[key].push_back(item);
 }
 
 EndIndex build_end_index(Shape* outline) {
@@ -235,7 +242,6 @@ const OutlineItem* next_link(EndIndex& index, const Point& end, float width) {
       if (found == index.cells.end()) continue;
       for (uint32_t item : found->second) consider(item);
     }
-  for (uint32_t item : index.unplaced) consider(item);
   return best < index.items.size() ? &index.items[best] : nullptr;
 }
 
@@ -492,6 +498,7 @@ bool points_near(const Point& a, const Point& b, float tolerance) {
 // the first unchained item, in list order, that starts near its end, or ends
 // there and is then reversed. The chain stops at the first gap.
 void chain_outline(DesignState& design, Shape* item, Shape& destination) {
+  if (item == nullptr || item->chained) return;
   EndIndex index = build_end_index(design.outline_shapes);
   Shape* current = item;
   while (current != nullptr && !current->chained) {

@@ -297,6 +297,10 @@ TEST_F(StructureWriter, ChainsItemsDrawnHeadToTailOrBackwards) {
       {"list order decides",
        {{{0, 0}, {2, 2}}, {{4, 4}, {0, 0}}, {{9, 9}, {0, 0}}},
        {{9, 9}, {0, 0}, {0, 0}, {4, 4}}},
+      // Near only because the float difference rounds down to the tolerance.
+      {"near after rounding",
+       {{{-1e-8f, 0}, {-50, 0}}, {{30, 30}, {1, 0}}},
+       {{30, 30}, {1, 0}, {-1e-8f, 0}, {-50, 0}}},
       // An item both of whose ends touch the end is taken as it is.
       {"first point tested first",
        {{{0, 0}, {7, 7}, {0.5f, 0.5f}}, {{5, 5}, {0, 0}}},
@@ -431,6 +435,7 @@ void random_outline(DesignState& design, uint32_t seed, int items) {
     shape->layer = 9;
     int pick = std::uniform_int_distribution<int>(0, 99)(random);
     shape->width = widths[pick < 80 ? pick % 4 : pick % 9];
+    if (std::uniform_int_distribution<int>(0, 199)(random) == 0) shape->width = 5e5f;
     int points = std::uniform_int_distribution<int>(0, 9)(random) == 0 ? 5 : 2;
     int rare = std::uniform_int_distribution<int>(0, 99)(random);
     if (rare < 2) points = 1;
