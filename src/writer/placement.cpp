@@ -54,10 +54,16 @@ float to_float(double value) {
   return static_cast<float>(value);
 }
 
-// The leading decimal integer of a token (an optional sign, then digits),
-// clamped to the signed 32-bit range; 0 when it has no digits.
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The leading decimal integer of a token as the standard conversion reads it
+// (leading white space, an optional sign, then digits), clamped to the signed
+// 32-bit range; 0 when it has no digits.
 int32_t leading_integer(std::string_view token) {
   size_t at = 0;
+  while (at < token.size() && is_c_space(token[at])) ++at;
   bool negative = false;
   if (at < token.size() && (token[at] == '+' || token[at] == '-')) negative = token[at++] == '-';
   int64_t value = 0;

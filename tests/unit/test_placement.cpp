@@ -335,6 +335,7 @@ TEST(PlacementValues, OrientList) {
       {"-90", std::nullopt},
       {"4294967296", std::nullopt},  // clamped, not wrapped to 0
       {"90\t180", "90"},        // a tab belongs to the token
+      {"\t180", "180"},         // leading white space is passed over, as in atoi
       {"0 90 180 270 90", "0 90 180 270 90"},  // 15 characters
       {"0 90 180 270 180", std::nullopt},      // 16 characters
       {"0 0 0 0 0 0 0 0 h", "horizontal"},     // 15 characters, then the word
