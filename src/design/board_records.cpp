@@ -45,7 +45,7 @@ void build_layer_index(DesignState& design) {
 Layer* add_layer(DesignState& design, std::string_view name) {
   Layer* layer = make_record(design, design.layer_store, [&](Layer& record) {
     record.name = std::string(name);
-    record.lookup_key = ascii_lowered(name);
+    record.lookup_key = std::string(name);
   });
   if (layer == nullptr) return nullptr;
   insert_by_layer_order(design, layer);
@@ -55,7 +55,7 @@ Layer* add_layer(DesignState& design, std::string_view name) {
 
 Layer* find_layer_by_name(DesignState& design, std::string_view name) {
   build_layer_index(design);
-  auto found = design.layer_by_key.find(ascii_lowered(name));
+  auto found = design.layer_by_key.find(name);
   return found == design.layer_by_key.end() ? nullptr : found->second;
 }
 

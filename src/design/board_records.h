@@ -57,7 +57,7 @@ struct Layer {
   float via_to_via_clearance = 0.0f;
   Net* plane_net = nullptr;
   Layer* next = nullptr;
-  std::string lookup_key;  // the name as read, ASCII-lowercased
+  std::string lookup_key;  // the name as read, which lookups compare
 };
 
 struct Point {

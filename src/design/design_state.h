@@ -8,13 +8,46 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <string_view>
 #include <utility>
+
+#include "scan/ascii_case.h"
 
 #include "design/board_records.h"
 #include "design/library_records.h"
 #include "design/netlist_records.h"
 
 struct Report;
+
+// Hashing for the name indexes: keys are the names as read, looked up through
+// string views without building a key string. FoldedHash and FoldedEqual
+// ignore ASCII letter case; ExactHash compares bytes.
+struct FoldedHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const {
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+      hash ^= static_cast<unsigned char>(ascii_lower(c));
+      hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+  }
+};
+
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return equals_ignore_case(a, b); }
+};
+
+struct ExactHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+template <class Record>
+using FoldedIndex = std::unordered_map<std::string, Record*, FoldedHash, FoldedEqual>;
+template <class Record>
+using ExactIndex = std::unordered_map<std::string, Record*, ExactHash, std::equal_to<>>;
 
 struct PairHash {
   size_t operator()(const std::pair<const void*, const void*>& key) const {
@@ -72,19 +105,19 @@ struct DesignState {
   std::deque<ClassPairRule> class_pair_store;
 
   // Name indexes: the newest record of each key, keyed by the name as read
-  // (ASCII-lowercased where the lookup ignores case).
+  // (compared ignoring ASCII case where the lookup ignores case).
   uint64_t pad_style_sequence = 0;
-  std::unordered_map<std::string, PadStyle*> via_style_by_name;
-  std::unordered_map<std::string, PadStyle*> pad_style_by_name;
-  std::unordered_map<std::string, PatternDef*> pattern_def_by_key;
-  std::unordered_map<std::string, Image*> image_by_name;
+  ExactIndex<PadStyle> via_style_by_name;
+  ExactIndex<PadStyle> pad_style_by_name;
+  FoldedIndex<PatternDef> pattern_def_by_key;
+  ExactIndex<Image> image_by_name;
   std::unordered_map<std::pair<const void*, const void*>, Image*, PairHash> image_by_pair;
-  std::unordered_map<std::string, CompDef*> comp_def_by_key;
-  std::unordered_map<std::string, CompInst*> comp_inst_by_key;
-  std::unordered_map<std::string, Net*> net_by_key;
+  FoldedIndex<CompDef> comp_def_by_key;
+  FoldedIndex<CompInst> comp_inst_by_key;
+  FoldedIndex<Net> net_by_key;
   // Layer indexes, rebuilt from the list after a layer has been added.
   bool layer_index_valid = false;
-  std::unordered_map<std::string, Layer*> layer_by_key;
+  FoldedIndex<Layer> layer_by_key;
   std::unordered_map<int16_t, Layer*> layer_by_number;
 
   DesignState() = default;

@@ -10,8 +10,8 @@
 
 namespace {
 
-template <class Map>
-typename Map::mapped_type find_in(const Map& index, const typename Map::key_type& key) {
+template <class Map, class Key>
+typename Map::mapped_type find_in(const Map& index, const Key& key) {
   auto found = index.find(key);
   return found == index.end() ? nullptr : found->second;
 }
@@ -36,9 +36,8 @@ PadStyle* new_pad_style(DesignState& design, std::string_view name, uint16_t fla
 PadStyle* find_pad_style(const DesignState& design, std::string_view name, uint16_t mask) {
   // The kind bits are fixed at creation, so they have their own indexes.
   if ((mask & ~(via_style | pad_style)) == 0) {
-    std::string key(name);
-    PadStyle* as_via = (mask & via_style) ? find_in(design.via_style_by_name, key) : nullptr;
-    PadStyle* as_pad = (mask & pad_style) ? find_in(design.pad_style_by_name, key) : nullptr;
+    PadStyle* as_via = (mask & via_style) ? find_in(design.via_style_by_name, name) : nullptr;
+    PadStyle* as_pad = (mask & pad_style) ? find_in(design.pad_style_by_name, name) : nullptr;
     if (as_via == nullptr) return as_pad;
     if (as_pad == nullptr) return as_via;
     return as_via->sequence > as_pad->sequence ? as_via : as_pad;
@@ -77,7 +76,7 @@ std::string via_padstack_name(const DesignState& design, const PadStyle& style) 
 PatternDef* new_pattern_def(DesignState& design, std::string_view name) {
   PatternDef* pattern = make_record(design, design.pattern_def_store, [&](PatternDef& record) {
     record.name = std::string(name);
-    index_newest(design.pattern_def_by_key, ascii_lowered(name), &record);
+    index_newest(design.pattern_def_by_key, std::string(name), &record);
   });
   if (pattern == nullptr) return nullptr;
   pattern->next = design.pattern_defs;
@@ -86,7 +85,7 @@ PatternDef* new_pattern_def(DesignState& design, std::string_view name) {
 }
 
 PatternDef* find_pattern_def(const DesignState& design, std::string_view name) {
-  return find_in(design.pattern_def_by_key, ascii_lowered(name));
+  return find_in(design.pattern_def_by_key, name);
 }
 
 PatternPad* new_pattern_pad(DesignState& design, PatternDef& pattern) {
@@ -134,7 +133,7 @@ Image* new_image(DesignState& design, std::string_view base_name, CompDef* comp_
 }
 
 Image* find_image_by_name(const DesignState& design, std::string_view name) {
-  return find_in(design.image_by_name, std::string(name));
+  return find_in(design.image_by_name, name);
 }
 
 Image* find_image(const DesignState& design, const CompDef* comp_def, const PatternDef* pattern) {
@@ -144,7 +143,7 @@ Image* find_image(const DesignState& design, const CompDef* comp_def, const Patt
 CompDef* new_comp_def(DesignState& design, std::string_view name) {
   CompDef* comp_def = make_record(design, design.comp_def_store, [&](CompDef& record) {
     record.name = std::string(name);
-    index_newest(design.comp_def_by_key, ascii_lowered(name), &record);
+    index_newest(design.comp_def_by_key, std::string(name), &record);
   });
   if (comp_def == nullptr) return nullptr;
   comp_def->next = design.comp_defs;
@@ -153,7 +152,7 @@ CompDef* new_comp_def(DesignState& design, std::string_view name) {
 }
 
 CompDef* find_comp_def(const DesignState& design, std::string_view name) {
-  return find_in(design.comp_def_by_key, ascii_lowered(name));
+  return find_in(design.comp_def_by_key, name);
 }
 
 PinMapEntry* new_pin_map_entry(DesignState& design, CompDef& comp_def) {

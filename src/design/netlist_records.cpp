@@ -14,8 +14,8 @@ void push_front(T*& head, T* record) {
   head = record;
 }
 
-template <class Map>
-typename Map::mapped_type find_in(const Map& index, const typename Map::key_type& key) {
+template <class Map, class Key>
+typename Map::mapped_type find_in(const Map& index, const Key& key) {
   auto found = index.find(key);
   return found == index.end() ? nullptr : found->second;
 }
@@ -32,27 +32,27 @@ NameItem* push_name(DesignState& design, NameItem*& list, const std::string* nam
 CompInst* new_comp_inst(DesignState& design, std::string_view name) {
   CompInst* inst = make_record(design, design.comp_inst_store, [&](CompInst& record) {
     record.name = std::string(name);
-    index_newest(design.comp_inst_by_key, ascii_lowered(name), &record);
+    index_newest(design.comp_inst_by_key, std::string(name), &record);
   });
   if (inst != nullptr) push_front(design.comp_insts, inst);
   return inst;
 }
 
 CompInst* find_comp_inst(const DesignState& design, std::string_view name) {
-  return find_in(design.comp_inst_by_key, ascii_lowered(name));
+  return find_in(design.comp_inst_by_key, name);
 }
 
 Net* new_net(DesignState& design, std::string_view name) {
   Net* net = make_record(design, design.net_store, [&](Net& record) {
     record.name = std::string(name);
-    index_newest(design.net_by_key, ascii_lowered(name), &record);
+    index_newest(design.net_by_key, std::string(name), &record);
   });
   if (net != nullptr) push_front(design.nets, net);
   return net;
 }
 
 Net* find_net(const DesignState& design, std::string_view name) {
-  return find_in(design.net_by_key, ascii_lowered(name));
+  return find_in(design.net_by_key, name);
 }
 
 NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,
