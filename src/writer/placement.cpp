@@ -16,6 +16,7 @@
 
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
+#include "writer/basic_profile.h"
 
 namespace {
 
@@ -245,9 +246,9 @@ void write_place(DesignStream& stream, CompInst& instance) {
   out.put(quote_name(stream, instance.name));
   out.put(" ");
   if (instance.placed == 0) return;
-  out.put_g(instance.location.x);
+  put_number(stream, instance.location.x);
   out.put(" ");
-  out.put_g(instance.location.y);
+  put_number(stream, instance.location.y);
   out.put(" ");
   out.put(instance.flipped != 0 ? "back " : "front ");
   out.put_int(rotation_value(instance.flipped != 0 ? -instance.rotation : instance.rotation));

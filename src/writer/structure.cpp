@@ -15,6 +15,7 @@
 
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
+#include "writer/basic_profile.h"
 #include "writer/shapes.h"
 
 namespace {
@@ -313,13 +314,13 @@ void write_boundary_rect(DesignStream& stream, Box box) {
   box.min_x = box.min_x - margin;
   TextOut& out = stream.out;
   out.put("  (boundary\n   (rect pcb ");
-  out.put_g(box.min_x);
+  put_number(stream, box.min_x);
   out.put(" ");
-  out.put_g(box.min_y);
+  put_number(stream, box.min_y);
   out.put(" ");
-  out.put_g(box.max_x);
+  put_number(stream, box.max_x);
   out.put(" ");
-  out.put_g(box.max_y);
+  put_number(stream, box.max_y);
   out.put(")\n  )\n");
 }
 
@@ -330,10 +331,11 @@ Shape* chain_start(Shape* outline) {
   return nullptr;
 }
 
+// Basic routers do not read a rule inside the boundary path.
 void write_boundary_clearance(const DesignState& design, DesignStream& stream) {
-  if (design.board_edge_clearance == -1.0f) return;
+  if (design.board_edge_clearance == -1.0f || is_basic(stream)) return;
   stream.out.put("    (rule (clearance ");
-  stream.out.put_g(design.board_edge_clearance);
+  put_number(stream, design.board_edge_clearance);
   stream.out.put("))\n");
 }
 
@@ -389,7 +391,7 @@ void write_layer_rules(DesignStream& stream, const Layer& layer) {
     float value = layer.*rule.field;
     if (value == -1.0f) continue;
     stream.out.put(rule.head);
-    stream.out.put_g(value);
+    put_number(stream, value);
     stream.out.put(rule.tail);
   }
 }
@@ -464,25 +466,38 @@ void write_grid_and_width(const DesignState& design, DesignStream& stream) {
     return;
   }
   stream.out.put("  (rule (width ");
-  stream.out.put_g(design.default_width);
+  put_number(stream, design.default_width);
   stream.out.put("))\n");
 }
 
 // Adds the padstack name of every style carrying `flag` to the open list.
-void add_padstack_names(const DesignState& design, DesignStream& stream, uint16_t flag) {
+// The basic form leaves out styles without copper (they have no padstack),
+// and writes every name but the very first after "(via" in the form that a
+// basic router's scanner of the later names needs.
+void add_padstack_names(DesignState& design, DesignStream& stream, uint16_t flag,
+                        bool& first_name) {
   for (PadStyle* style = design.pad_styles; style != nullptr; style = style->next) {
     if ((style->flags & flag) == 0) continue;
     std::string name = via_padstack_name(design, *style);
-    write_token_list(stream, 0, quote_name(stream, name));
+    if (!is_basic(stream)) {
+      write_token_list(stream, 0, quote_name(stream, name));
+      continue;
+    }
+    if (!style_has_copper(design, *style)) continue;
+    const NameRule rule = first_name ? NameRule::general : NameRule::via_list;
+    write_token_list(stream, 0, output_name(stream, name, rule));
+    first_name = false;
   }
 }
 
-void write_via_list(const DesignState& design, DesignStream& stream) {
+void write_via_list(DesignState& design, DesignStream& stream) {
+  bool first_name = true;
   write_token_list(stream, 1, "  (via ");
-  add_padstack_names(design, stream, in_via_list);
+  add_padstack_names(design, stream, in_via_list, first_name);
   stream.out.put("\n");
+  first_name = false;
   write_token_list(stream, 1, "    (spare");
-  add_padstack_names(design, stream, in_spare_list);
+  add_padstack_names(design, stream, in_spare_list, first_name);
   stream.out.put("\n    )\n");
   stream.out.put("  )\n");
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "writer/basic_profile.h"
 #include "writer/shapes.h"
 
 namespace {
@@ -34,13 +35,25 @@ void write_wire(DesignState& design, DesignStream& stream, const Shape& shape) {
   out.put("\n  )\n");
 }
 
+// A path all of whose points are one point has no length.
+bool is_path_without_length(const Shape& shape) {
+  if (shape.kind != shape_path) return false;
+  const Point* first = shape.first_point;
+  if (first == nullptr) return true;
+  for (const Point* point = first->next; point != nullptr; point = point->next)
+    if (point->x != first->x || point->y != first->y) return false;
+  return true;
+}
+
 // Every shape of wiring_shapes on a signal layer; failure for a shape whose
-// layer number belongs to no layer.
+// layer number belongs to no layer. Basic routers drop a wire without length
+// silently, so the basic form does not write one.
 int16_t write_wires(DesignState& design, DesignStream& stream) {
   for (Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
     const Layer* layer = find_layer_by_number(design, shape->layer);
     if (layer == nullptr) return 1;
     if (layer->layer_type != type_signal) continue;
+    if (is_basic(stream) && is_path_without_length(*shape)) continue;
     write_wire(design, stream, *shape);
   }
   return 0;
@@ -54,15 +67,17 @@ void write_board_pad(const DesignState& design, DesignStream& stream, const Boar
   out.put(" ");
   Point origin;
   const Point& position = pad.position != nullptr ? *pad.position : origin;
-  out.put_g(position.x);
+  put_number(stream, position.x);
   out.put(" ");
-  out.put_g(position.y);
+  put_number(stream, position.y);
   out.put("\n    ");
   if (pad.kind == board_pad) {
     out.put("(via_number 1) ");
     if (pad.net != nullptr) {
       write_net_entry(stream, *pad.net);
-    } else {
+    } else if (!is_basic(stream)) {
+      // A pad without a net goes on a net that the network does not define;
+      // the basic form names none, as basic routers refuse such a net.
       std::string net_name = free_pad_net;
       out.put("(net ");
       out.put(quote_name(stream, net_name));
@@ -84,8 +99,12 @@ int16_t write_wiring(DesignState& design, DesignStream& stream, Report& report) 
   if (write_wires(design, stream) != 0) return 1;
   // A pad without a style cannot come from a design that reads; it has no
   // padstack to be written with.
-  for (BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next)
-    if (pad->style != nullptr) write_board_pad(design, stream, *pad);
+  for (BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {
+    if (pad->style == nullptr) continue;
+    // The basic form has no padstack for a style without copper.
+    if (is_basic(stream) && !style_has_copper(design, *pad->style)) continue;
+    write_board_pad(design, stream, *pad);
+  }
   stream.out.put(" )\n");
   return 0;
 }

@@ -521,6 +521,53 @@ TEST(BasicProfileRules, NetAndClassRules) {
   });
 }
 
+TEST(BasicProfileRules, StructureAndWiring) {
+  Design edge;
+  edge.netlist = "  (globalAttrs (attr \"BOARDEDGECLEARANCE\" \"20\"))\n";
+  // The via styles stand in the list newest first: VNONE (no copper), 22mil,
+  // 60mil, on.
+  Design board;
+  board.library =
+      "  (viaStyleDef \"on\" (viaShape (layerType Signal) (viaShapeType Ellipse)"
+      " (shapeWidth 30) (shapeHeight 30)))\n"
+      "  (viaStyleDef \"60mil\" (viaShape (layerType Signal) (viaShapeType Ellipse)"
+      " (shapeWidth 60) (shapeHeight 60)))\n"
+      "  (viaStyleDef \"22mil\" (viaShape (layerType Signal) (viaShapeType Ellipse)"
+      " (shapeWidth 22) (shapeHeight 22)))\n"
+      "  (viaStyleDef \"VNONE\" (viaShape (layerType Signal) (viaShapeType Ellipse)"
+      " (shapeWidth 0) (shapeHeight 0)))\n"
+      "  (padStyleDef \"Pin\" (padShape (layerType Signal) (padShapeType Rect)"
+      " (shapeWidth 20) (shapeHeight 20)))\n";
+  board.netlist = "  (net \"N1\")\n";
+  board.multi_layer = "    (pad (padStyleRef \"Pin\") (pt 100 100))\n"
+                      "    (pad (padStyleRef \"MASK\") (pt 200 200) (netNameRef \"N1\"))\n"
+                      "    (via (viaStyleRef \"VNONE\") (pt 300 300))\n"
+                      "    (via (viaStyleRef \"60mil\") (pt 400 400) (netNameRef \"N1\"))\n";
+  board.contents = "  (layerContents (layerNumRef 1)\n"
+                   "    (line (pt 50 50) (pt 50 50) (width 10) (netNameRef \"N1\"))\n"
+                   "    (line (pt 50 50) (pt 60 50) (width 10) (netNameRef \"N1\")))\n";
+  check_rule_cases({
+      {"O6 no rule in the boundary path",
+       edge,
+       {"  (boundary\n    (path signal 0\n"},
+       {"(clearance 20)"},
+       {"    (rule (clearance 20))\n  )\n"}},
+      {"O7 via list",
+       board,
+       {"  (via  22mil \"60mil\" \"on\"\n    (spare \"Pin\"\n    )\n  )\n"},
+       {"VNONE", "MASK"},
+       {"  (via  VNONE 22mil 60mil on\n    (spare Pin MASK\n    )\n  )\n"}},
+      {"O13 wiring",
+       board,
+       {" (wiring \n  (wire\n    (path Top 10\n       50 50 60 50)\n    (net N1) \n  )\n"
+        "  (via 60mil 400 400\n    (net N1) \n  )\n"
+        "  (via Pin 100 100\n    (via_number 1) (type protect)\n  )\n )\n"},
+       {"ProtectedFreePad", "50 50 50 50"},
+       {"       50 50 50 50)\n", "(via MASK 200 200", "(via VNONE 300 300",
+        "    (via_number 1) (net ProtectedFreePad) (type protect)\n"}},
+  });
+}
+
 TEST(BasicProfileRules, ArcsAreReadAsPaths) {
   Design arcs;
   arcs.netlist = "  (net \"N1\")\n";
