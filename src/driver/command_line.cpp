@@ -48,6 +48,7 @@ struct NameOption {
 constexpr NameOption name_options[] = {
     {"-o", "output file name", &Options::output_name, false, true, nullptr},
     {"-log", "log file name", &Options::log_name, true, true, nullptr},
+    {"-svg", "svg file name", &Options::svg_name, false, true, nullptr},
     {"-profile", "profile name", &Options::profile_name, false, false, check_profile},
 };
 
@@ -163,6 +164,7 @@ int16_t parse_command_line(Options& options, Report& report,
   options.input_name.reset();
   options.output_name.reset();
   options.log_name.reset();
+  options.svg_name.reset();
   options.profile_name.reset();
   options.profile = OutputProfile::quorvane;
 

@@ -11,6 +11,7 @@
 #include "driver/memory.h"
 #include "reader/frame.h"
 #include "writer/frame.h"
+#include "writer/picture.h"
 
 namespace {
 
@@ -82,6 +83,20 @@ void report_summary(Run& run, uint32_t free_at_start) {
   report_text(run.report, "#\n# " + std::to_string(free_at_start) + " bytes free.\n");
 }
 
+// The picture, once the design file is complete. It never replaces the
+// input, the design file or the log.
+int16_t write_picture_of_run(Run& run) {
+  const Options& options = run.options;
+  const std::string& picture = *options.svg_name;
+  if (same_name_or_file(picture, *options.input_name) ||
+      same_name_or_file(picture, *options.output_name) ||
+      (options.log_name.has_value() && same_name_or_file(picture, *options.log_name))) {
+    report_text(run.report, "# ERROR: cannot write picture " + picture + ".\n");
+    return 1;
+  }
+  return write_picture(options, run.design, run.report);
+}
+
 int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) {
   const uint32_t free_at_start = available_memory();
 
@@ -103,6 +118,7 @@ int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) 
     return 1;
   }
   if (write_design_file(run.options, run.design, run.report) != 0) return 1;
+  if (run.options.svg_name.has_value() && write_picture_of_run(run) != 0) return 1;
 
   const uint32_t free_at_end = available_memory();
   const uint32_t used = free_at_start > free_at_end ? free_at_start - free_at_end : 0;
