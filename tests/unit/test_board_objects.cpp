@@ -239,6 +239,10 @@ TEST(Arcs, QuarterArcsAndPaths) {
       {360, 90, false, shape_qarc, 3, {{10, 0}, {0, 10}, {0, 0}}},
       {450, 90, false, shape_qarc, 3, {{0, 10}, {-10, 0}, {0, 0}}},
       {-90, 90, false, shape_qarc, 3, {{0, -10}, {10, 0}, {0, 0}}},
+      // A start just below a rule's angle, within the tolerance, takes that rule;
+      // just below a whole turn it takes the rule of 0.
+      {-90.00005f, 90, false, shape_qarc, 3, {{0, -10}, {10, 0}, {0, 0}}},
+      {-0.00005f, 90, false, shape_qarc, 3, {{10, 0}, {0, 10}, {0, 0}}},
       // A start on a multiple of 90 once truncated but fitting no rule.
       {90.5f, 90, false, shape_path, 19, {{-0.0873f, 9.9996f}, {-9.9996f, -0.0873f}}},
       {0, 90, true, shape_path, 19, {{10, 0}, {0, 10}}},

@@ -169,6 +169,11 @@ TEST(PadStyles, PolygonShapeIsItsOutline) {
   EXPECT_EQ(shape->height, 0.0f);
   EXPECT_EQ(points_of(shape),
             (std::vector<std::pair<float, float>>{{-20, -10}, {20, -10}, {20, 10}, {-20, 10}}));
+
+  // A polygon without an outline fails only when the shape names a layer.
+  Reading unplaced;
+  EXPECT_EQ(unplaced.style("\"S\" (padShape (layerType Other) (padShapeType Polygon)))"), 0);
+  EXPECT_EQ(unplaced.design.pad_styles->shapes, nullptr);
 }
 
 TEST(PadStyles, ShapesDrillOffsetAndRepeatedNames) {
