@@ -207,6 +207,7 @@ TEST_F(NetworkTest, PadStylesAgainstThePlane) {
        false},
       {"all signal layers", {{all_signal_layers, shape_circle}}, true},
       {"no shapes", {}, true},
+      {"shape on the net's second plane", {{1, shape_rect}, {4, shape_circle}}, false},
   };
   for (const Case& c : cases) {
     Board board(run_report);
@@ -214,6 +215,7 @@ TEST_F(NetworkTest, PadStylesAgainstThePlane) {
     Net* vcc = new_net(board.design, "VCC");
     board.plane_layer("Gnd", 2, gnd);
     board.plane_layer("Vcc", 3, vcc);
+    board.plane_layer("Gnd2", 4, gnd);
     board.part("U1", {{"1", 1, board.style("P", c.shapes)}});
     board.node(gnd, "U1", "1");
     EXPECT_EQ(board.fanout(*gnd), c.fanout) << c.what;

@@ -81,6 +81,12 @@ TEST_F(RuleAttributes, FirstShortcutWinsAndPlainGapsReplace) {
   ASSERT_EQ(apply({{"VIA_VIA_GAP", "3"}, {"VIA_VIA_GAP", "4"}, {"VIATOVIACLEARANCE", "9"}}), 0);
   EXPECT_EQ(slot(rules.clearance, ClearanceType::via_via), 4.0f);
 
+  // A shortcut fills only slots holding exactly -1, not ones below it or 0.
+  ASSERT_EQ(apply({{"PIN_PIN_GAP", "-2"}, {"SMD_SMD_GAP", "0"}, {"PADTOPADCLEARANCE", "8"}}), 0);
+  EXPECT_EQ(slot(rules.clearance, ClearanceType::pin_pin), -2.0f);
+  EXPECT_EQ(slot(rules.clearance, ClearanceType::pin_smd), 8.0f);
+  EXPECT_EQ(slot(rules.clearance, ClearanceType::smd_smd), 0.0f);
+
   // Shortcuts sharing no slot each fill their own.
   ASSERT_EQ(apply({{"PADTOLINECLEARANCE", "2"}, {"VIATOLINECLEARANCE", "3"},
                    {"LINETOLINECLEARANCE", "5"}}),
@@ -106,6 +112,11 @@ TEST_F(RuleAttributes, NetLengthNamesCompareExactlyAndOnlyFillUnset) {
   EXPECT_EQ(rules.length_min, 100.0f);
   ASSERT_EQ(apply({{"minnetlength", "100"}, {"MINNETLENGTH", "100"}}), 0);
   EXPECT_EQ(rules.length_min, -1.0f);
+  // Only exactly -1 counts as unset here: a stored -2 is not filled.
+  ASSERT_EQ(apply({{"LENGTH_MIN", "-2"}, {"MinNetLength", "100"}}), 0);
+  EXPECT_EQ(rules.length_min, -2.0f);
+  ASSERT_EQ(apply({{"LENGTH_MAX", "-2"}, {"MaxNetLength", "300"}}), 0);
+  EXPECT_EQ(rules.length_max, -2.0f);
 
   ASSERT_EQ(apply({{"LENGTH_MAX", "900"}, {"MaxNetLength", "300"}}), 0);
   EXPECT_EQ(rules.length_max, 900.0f);
