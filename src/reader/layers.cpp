@@ -9,6 +9,7 @@
 #include "reader/board_objects.h"
 #include "reader/item_lists.h"
 #include "reader/placed_patterns.h"
+#include "reader/rule_attributes.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
 
@@ -110,9 +111,10 @@ int16_t layer_plane_net(LayerReading& reading) {
 }
 
 // An attr whose name is Width or a clearance word sets that field from its
-// value, a number with an optional unit suffix. A parenthesis in place of
-// the name or the value is stepped back, so that the skip ending the attr
-// stops at the attr's own ")".
+// value token, a number with an optional unit suffix; a token that does not
+// begin with a number gives 0. The attr then ends like every attr entry: a
+// "(" value is stepped back and skipped whole, and whatever else the entry
+// holds is skipped up to its ")".
 int16_t layer_attr(LayerReading& reading) {
   TokenReader& tokens = reading.tokens;
   std::string name;
@@ -120,16 +122,11 @@ int16_t layer_attr(LayerReading& reading) {
   float* field = equals_ignore_case(name, "Width") ? &reading.settings.width
                                                    : clearance_field(reading.settings, name);
   std::string value;
-  if (name == "(" || name == ")") {
-    unread_token(tokens);
-  } else if (field != nullptr) {
+  if (field != nullptr) {
     if (next_token(tokens, value) != 0) return item_failed;
-    if (value == "(" || value == ")")
-      unread_token(tokens);
-    else
-      parse_dimension(reading.design, value, *field);
+    parse_dimension(reading.design, value, *field);
   }
-  return skip_item(tokens);
+  return finish_attr_entry(tokens, value) == 0 ? item_read : item_failed;
 }
 
 constexpr ItemRule<LayerReading> layer_rules[] = {

@@ -135,14 +135,40 @@ TEST(LayerDef, AttrDimensionsConvertTheirUnitAndTheLaterWriterWins) {
   EXPECT_EQ(layer->line_to_line_clearance, 0.2f);
 }
 
-TEST(LayerDef, AttrWithoutPlainValueEndsAtItsOwnClose) {
-  PcbDesignReading reading(
-      "(pcbDesign d (layerDef \"Top\" (attr \"Width\" (nested 1 (deeper))) (attr) (layerNum 4)))");
-  ASSERT_EQ(reading.read(), 0);
-  const Layer* layer = reading.design.layers;
-  ASSERT_NE(layer, nullptr);
-  EXPECT_EQ(layer->width, -1.0f);
-  EXPECT_EQ(layer->layer_number, 4);
+TEST(LayerDef, AttrParenthesisTakenAsItsNameOrValue) {
+  struct Case {
+    const char* text;
+    Names layers;
+    int16_t number;
+    float width;
+    float via_to_via;
+  };
+  // The trailing ")" after each section closes the file's top-level list.
+  const Case cases[] = {
+      // A nested list as the value gives 0 and is skipped whole.
+      {"(pcbDesign d (layerDef \"Top\" (attr \"Width\" (nested 1 (deeper))) (layerNum 4)))",
+       {"Top"}, 4, 0.0f, -1.0f},
+      // No value: the attr's own ")" is the value, and the skip that ends the
+      // attr runs on through the layerDef's ")"; the next layerDef becomes an
+      // item of this one and the section's ")" closes it.
+      {"(pcbDesign d (layerDef \"Top\" (layerNum 4) (attr \"viaToViaClearance\")"
+       " (layerType Signal)) (layerDef \"Bottom\" (layerNum 5))))",
+       {"Top"}, 4, -1.0f, 0.0f},
+      // No name: the skip after the name ")" runs on in the same way.
+      {"(pcbDesign d (layerDef \"Top\" (attr) (layerNum 4)) (layerDef \"Bottom\" (layerNum 5))))",
+       {"Top"}, 0, -1.0f, -1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PcbDesignReading reading(c.text);
+    ASSERT_EQ(reading.read(), 0);
+    EXPECT_EQ(reading.layer_names(), c.layers);
+    const Layer* layer = reading.design.layers;
+    EXPECT_EQ(layer->layer_type, type_other);
+    EXPECT_EQ(layer->layer_number, c.number);
+    EXPECT_EQ(layer->width, c.width);
+    EXPECT_EQ(layer->via_to_via_clearance, c.via_to_via);
+  }
 }
 
 TEST(PcbDesign, UnknownEntriesAreSkippedAndLaterEntriesStillRead) {
@@ -175,6 +201,9 @@ TEST(PcbDesign, FailuresStopTheRead) {
       "(pcbDesign d (layerDef \"Top\" (layerNum 1 2)))",         // ")" missing
       "(pcbDesign d (layerDef \"Top\" (layerType Signal extra)))",
       "(pcbDesign d (layerDef \"Top\" (padToPadClearance 1 2)))",
+      // "(" as an attr's name: the skip stops at that list's ")", and "c" is
+      // where the layerDef needs "(" or ")".
+      "(pcbDesign d (layerDef \"Top\" (attr (a b) c)))",
       "(pcbDesign d (layerDef \"Top\" (layerNum 1)) stray)",     // section not closed by ")"
       "(pcbDesign d (layerDef \"Top\" (layerNum 1))",            // input ends
       "(pcbDesign",                                              // no design name
