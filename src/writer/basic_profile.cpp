@@ -75,11 +75,38 @@ std::string_view general_digits(char* buffer, size_t size, float value) {
   return {buffer, static_cast<size_t>(result.ptr - buffer)};
 }
 
+// Room for "%g" and for the positional form of any float (about 1e38 down to
+// 1e-45 in full).
+struct NumberText {
+  char general[64];
+  char fixed[160];
+};
+
 // Drops the zeros after the decimal point and a point left last.
 void trim_fraction(std::string_view& digits) {
   if (digits.find('.') == std::string_view::npos) return;
   while (!digits.empty() && digits.back() == '0') digits.remove_suffix(1);
   if (!digits.empty() && digits.back() == '.') digits.remove_suffix(1);
+}
+
+// The "%g" text when it has no exponent; otherwise the value in "%.*f" with
+// as many decimals as keep its six significant digits, without trailing
+// zeros.
+std::string_view positional_g(NumberText& text, float value) {
+  const std::string_view digits = general_digits(text.general, sizeof text.general, value);
+  const size_t e = digits.find('e');
+  if (e == std::string_view::npos) return digits;
+  // The exponent "%g" shows: a sign and at least two digits.
+  int exponent = 0;
+  const char* first = digits.data() + e + 1;
+  if (*first == '+') ++first;
+  std::from_chars(first, digits.data() + digits.size(), exponent);
+  const int decimals = std::max(0, 5 - exponent);
+  auto result = std::to_chars(text.fixed, text.fixed + sizeof text.fixed,
+                              static_cast<double>(value), std::chars_format::fixed, decimals);
+  std::string_view positional(text.fixed, static_cast<size_t>(result.ptr - text.fixed));
+  trim_fraction(positional);
+  return positional;
 }
 
 }  // namespace
@@ -127,6 +154,7 @@ std::string basic_form(std::string_view name, NameRule rule) {
 
 std::string_view output_name(DesignStream& stream, std::string& name, NameRule rule) {
   if (!is_basic(stream)) return quote_name(stream, name);
+  if (!has_high_byte(name) && !needs_double_quotes(name, rule)) return name;
   stream.quoted.clear();
   append_basic_form(stream.quoted, name, rule);
   return stream.quoted;
@@ -143,26 +171,8 @@ void put_stored_text(DesignStream& stream, std::string_view text) {
 }
 
 void append_positional_g(std::string& out, float value) {
-  char general[64];
-  const std::string_view digits = general_digits(general, sizeof general, value);
-  const size_t e = digits.find('e');
-  if (e == std::string_view::npos) {
-    out.append(digits);
-    return;
-  }
-  // The exponent "%g" shows: a sign and at least two digits.
-  int exponent = 0;
-  const char* first = digits.data() + e + 1;
-  if (*first == '+') ++first;
-  std::from_chars(first, digits.data() + digits.size(), exponent);
-  const int decimals = std::max(0, 5 - exponent);
-  // A float's reach (about 1e38 down to 1e-45) fits this buffer in full.
-  char fixed[160];
-  auto result = std::to_chars(fixed, fixed + sizeof fixed, static_cast<double>(value),
-                              std::chars_format::fixed, decimals);
-  std::string_view positional(fixed, static_cast<size_t>(result.ptr - fixed));
-  trim_fraction(positional);
-  out.append(positional);
+  NumberText text;
+  out.append(positional_g(text, value));
 }
 
 void append_number(std::string& out, OutputProfile profile, float value) {
@@ -178,9 +188,8 @@ void put_number(DesignStream& stream, float value) {
     stream.out.put_g(value);
     return;
   }
-  std::string text;
-  append_positional_g(text, value);
-  stream.out.put(text);
+  NumberText text;
+  stream.out.put(positional_g(text, value));
 }
 
 bool style_has_copper(DesignState& design, const PadStyle& style) {

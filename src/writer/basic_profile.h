@@ -38,9 +38,9 @@ void append_utf8(std::string& out, std::string_view text);
 // otherwise as it is; always as UTF-8.
 void append_basic_form(std::string& out, std::string_view name, NameRule rule);
 std::string basic_form(std::string_view name, NameRule rule);
-// Under basic, the basic form of the name for `rule` (kept in the stream's
-// quoted buffer until the next name); under the default profile quote_name,
-// which may rewrite the stored name.
+// Under basic, the basic form of the name for `rule`; under the default
+// profile quote_name, which may rewrite the stored name. The view is valid
+// until the next name is formed.
 std::string_view output_name(DesignStream& stream, std::string& name, NameRule rule);
 
 // A text written as stored (an attribute value): unchanged, but as UTF-8

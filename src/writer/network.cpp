@@ -48,12 +48,28 @@ bool style_reaches_planes(const PadStyle* style, const std::vector<int16_t>& pla
   return false;
 }
 
-bool node_needs_fanout(const DesignState& design, PinPadIndex& index, const NetNode& node,
-                       const std::vector<int16_t>& planes) {
-  if (planes.empty()) return false;
-  const PatternPad* pad = find_pin_pad(design, index, node);
-  if (pad == nullptr) return false;
-  return !style_reaches_planes(pad->style, planes);
+// Where a node's pin lands: its component instance and the pad, either
+// missing when the walk finds none.
+struct PinLanding {
+  const CompInst* inst = nullptr;
+  PatternPad* pad = nullptr;
+};
+
+PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode& node) {
+  PinLanding landing;
+  landing.inst = find_comp_inst(design, node.comp_ref);
+  const CompInst* inst = landing.inst;
+  if (inst == nullptr || inst->comp_def == nullptr) return landing;
+  const auto& pads_by_pin = pads_by_pin_of(index, *inst->comp_def);
+  auto found = pads_by_pin.find(ascii_lowered(node.pin_ref));
+  if (found == pads_by_pin.end() || found->second == -1) return landing;
+  if (inst->image == nullptr || inst->image->pattern == nullptr) return landing;
+  landing.pad = find_pattern_pad(*inst->image->pattern, found->second);
+  return landing;
+}
+
+bool pad_needs_fanout(const PatternPad* pad, const std::vector<int16_t>& planes) {
+  return !planes.empty() && pad != nullptr && !style_reaches_planes(pad->style, planes);
 }
 
 std::string pin_text_of(const NetNode& node) {
@@ -77,14 +93,14 @@ bool pad_has_copper(DesignState& design, PinPadIndex& index, const PatternPad& p
 // named exactly as the placement and the image name them, each in its basic
 // form (a "-" in the component part would split the reference there). Empty
 // when the node lands on a pad without copper, which has no pin to name.
-std::string basic_pin_text(DesignState& design, PinPadIndex& index, const NetNode& node) {
+std::string basic_pin_text(DesignState& design, PinPadIndex& index, const NetNode& node,
+                           const PinLanding& landing) {
   std::string_view component = node.comp_ref;
   std::string_view pin = node.pin_ref;
-  if (const PatternPad* pad = find_pin_pad(design, index, node)) {
+  if (const PatternPad* pad = landing.pad) {
     if (!pad_has_copper(design, index, *pad)) return {};
-    const CompInst* inst = find_comp_inst(design, node.comp_ref);
-    component = inst->name;
-    const CompDef* comp_def = inst->image->comp_def;
+    component = landing.inst->name;
+    const CompDef* comp_def = landing.inst->image->comp_def;
     if (const std::string* mapped =
             comp_def == nullptr ? nullptr : pin_name_for_pad(*comp_def, pad->pad_number))
       pin = *mapped;
@@ -96,14 +112,6 @@ std::string basic_pin_text(DesignState& design, PinPadIndex& index, const NetNod
   return text;
 }
 
-// The text of a node in the pins line (and in the expose list); empty when
-// the node is left out.
-std::string pin_item_of(DesignState& design, DesignStream& stream, PinPadIndex& index,
-                        const NetNode& node) {
-  if (is_basic(stream)) return basic_pin_text(design, index, node);
-  std::string pin = pin_text_of(node);
-  return std::string(quote_name(stream, pin));
-}
 
 // Appends one pin to the expose list: a blank between pins, none before the
 // first. The text grows in place, so many pins cost linear time.
@@ -124,18 +132,13 @@ long long expose_growth_size(const std::optional<std::string>& expose_pins, size
 }  // namespace
 
 PatternPad* find_pin_pad(const DesignState& design, PinPadIndex& index, const NetNode& node) {
-  const CompInst* inst = find_comp_inst(design, node.comp_ref);
-  if (inst == nullptr || inst->comp_def == nullptr) return nullptr;
-  const auto& pads_by_pin = pads_by_pin_of(index, *inst->comp_def);
-  auto found = pads_by_pin.find(ascii_lowered(node.pin_ref));
-  if (found == pads_by_pin.end() || found->second == -1) return nullptr;
-  if (inst->image == nullptr || inst->image->pattern == nullptr) return nullptr;
-  return find_pattern_pad(*inst->image->pattern, found->second);
+  return land_pin(design, index, node).pad;
 }
 
 bool needs_power_fanout(const DesignState& design, PinPadIndex& index, const NetNode& node,
                         const Net& net) {
-  return node_needs_fanout(design, index, node, plane_layers_of(design, net));
+  const std::vector<int16_t> planes = plane_layers_of(design, net);
+  return !planes.empty() && pad_needs_fanout(find_pin_pad(design, index, node), planes);
 }
 
 int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report,
@@ -144,12 +147,23 @@ int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report
   const std::vector<int16_t> planes = plane_layers_of(design, net);
   write_token_list(stream, 1, "   (pins ");
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
+    // The pin's pad is looked up once, and only when something needs it.
+    PinLanding landing;
+    const bool basic = is_basic(stream);
+    if (basic || !planes.empty()) landing = land_pin(design, index, *node);
     // The quoted form, apostrophes included, goes both into the pins line
-    // and into the expose list, so that both hold the same list item.
-    const std::string quoted = pin_item_of(design, stream, index, *node);
-    if (quoted.empty()) continue;
+    // and into the expose list, so that both hold the same list item. The
+    // basic form leaves out a pin on a pad without copper (empty text).
+    std::string quoted;
+    if (basic) {
+      quoted = basic_pin_text(design, index, *node, landing);
+      if (quoted.empty()) continue;
+    } else {
+      std::string pin = pin_text_of(*node);
+      quoted = quote_name(stream, pin);
+    }
     write_token_list(stream, 0, quoted);
-    if (!node_needs_fanout(design, index, *node, planes)) continue;
+    if (!pad_needs_fanout(landing.pad, planes)) continue;
     try {
       append_expose_pin(net.rules.expose_pins, quoted);
     } catch (const std::bad_alloc&) {
