@@ -1,5 +1,6 @@
 // The command line of a run: the input name first, then option/name pairs
-// ("-o" output, "-log" log file), and the small name edits the driver makes.
+// ("-o" output, "-log" log file, "-profile" output profile), and the small
+// name edits the driver makes.
 #pragma once
 
 #include <cstdint>
