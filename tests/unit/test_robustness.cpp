@@ -68,7 +68,7 @@ TEST(Robustness, DamagedInputsEndWithStatusZeroOrOne) {
       {"unbalanced close", header + ")))))(library))"},
       {"megabyte token", header + "(library \"" + std::string(3 << 20, 'x') + "\")\n"},
       {"megabyte line", header + "(netlist \"N\"" + std::string(2 << 20, ' ') + ")\n"},
-      {"nul and high bytes", header + std::string("(net\0\xff\xfe \"\x80\x81\" )", 18)},
+      {"nul and high bytes", header + std::string("(net\0\xff\xfe \"\x80\x81\" )", 14)},
       {"numbers where names belong", header + "(pcbDesign 1 (layerDef 2 (layerNum x)))"},
       {"names that resolve to nothing",
        header + "(netlist \"N\" (compInst \"U1\" (compRef \"NOPE\")))"},
