@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "design/design_state.h"
@@ -67,19 +68,10 @@ double leading_number(std::string_view text) {
   double value = 0.0;
   auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    // Overflow gives an infinity, underflow zero, as the C library does.
-    bool huge = false;
-    for (char c : number) {
-      if (c == 'e' || c == 'E') break;
-      if (c >= '1' && c <= '9') {
-        huge = true;
-        break;
-      }
-    }
-    size_t e = number.find_first_of("eE");
-    bool negative_exponent = e != std::string_view::npos && e + 1 < number.size() &&
-                             number[e + 1] == '-';
-    value = (huge && !negative_exponent) ? HUGE_VAL : 0.0;
+    // Beyond the double range: the C library's conversion gives an infinity
+    // for overflow and zero (or a denormal) for underflow. The program never
+    // changes the C locale, so the decimal point is ".".
+    value = std::strtod(std::string(number).c_str(), nullptr);
   }
   return negative ? -value : value;
 }

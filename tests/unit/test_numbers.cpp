@@ -87,9 +87,10 @@ TEST(Numbers, PointsTakeTheirOwnUnits) {
 TEST(Numbers, ParseDimension) {
   struct Case {
     const char* units;
-    const char* text;
+    std::string text;
     float expected;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"mm", "12.5mil", static_cast<float>(12.5 * 0.0254)},
       {"mm", "0.3MM", 0.3f},
       {"mil", "5 min", 5000.0f},
@@ -98,6 +99,8 @@ TEST(Numbers, ParseDimension) {
       {"mil", "abc", 0.0f},
       {"mil", "1e999", std::numeric_limits<float>::infinity()},
       {"mil", "1e39", std::numeric_limits<float>::infinity()},
+      {"mil", "0." + std::string(400, '0') + "1", 0.0f},
+      {"mil", "1" + std::string(400, '0') + "e-390", 1e10f},
   };
   for (const Case& c : cases) {
     DesignState design;
