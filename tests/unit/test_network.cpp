@@ -37,12 +37,12 @@ std::string written(const std::function<void(DesignStream&)>& write) {
   return text.str();
 }
 
-struct ShapeSpec {
+struct ShapeRow {
   int16_t layer;
   int16_t kind;
 };
 
-struct PinSpec {
+struct PinRow {
   const char* pin_name;
   int16_t pad_number;
   PadStyle* style;
@@ -66,13 +66,13 @@ struct Board {
   }
 
   // Shapes listed in list order (head first).
-  PadStyle* style(const char* name, const std::vector<ShapeSpec>& shapes) {
+  PadStyle* style(const char* name, const std::vector<ShapeRow>& shapes) {
     PadStyle* result = new_pad_style(design, name, pad_style);
     Shape** tail = &result->shapes;
-    for (const ShapeSpec& spec : shapes) {
+    for (const ShapeRow& row : shapes) {
       Shape* shape = new_shape(design);
-      shape->layer = spec.layer;
-      shape->kind = spec.kind;
+      shape->layer = row.layer;
+      shape->kind = row.kind;
       shape->width = 10;
       *tail = shape;
       tail = &shape->next;
@@ -82,10 +82,10 @@ struct Board {
 
   // A placed instance of a part of its own, one pattern pad per pin, both
   // lists read in the order given.
-  CompInst* part(const char* name, const std::vector<PinSpec>& pins) {
+  CompInst* part(const char* name, const std::vector<PinRow>& pins) {
     CompDef* def = new_comp_def(design, std::string("DEF_") + name);
     PatternDef* pattern = new_pattern_def(design, std::string("PAT_") + name);
-    for (const PinSpec& pin : pins) {
+    for (const PinRow& pin : pins) {
       PinMapEntry* entry = new_pin_map_entry(design, *def);
       entry->pad_number = pin.pad_number;
       if (pin.pin_name != nullptr) entry->pin_name = pin.pin_name;
@@ -189,7 +189,7 @@ TEST_F(NetworkTest, NoPlaneLayerMeansNoFanout) {
 TEST_F(NetworkTest, PadStylesAgainstThePlane) {
   struct Case {
     const char* what;
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapeRow> shapes;
     bool fanout;
   };
   const Case cases[] = {
