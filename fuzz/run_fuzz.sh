@@ -17,7 +17,7 @@ seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
 cp fuzz/corpus/* "$seeds"/ 2>/dev/null || true
 cp examples/*.pcb "$seeds"/ 2>/dev/null || true
-find tests/e2e tests/fixtures -name '*.pcb' -size -64k -exec cp {} "$seeds"/ \; 2>/dev/null || true
+find tests/e2e -name '*.pcb' -size -64k -exec cp {} "$seeds"/ \; 2>/dev/null || true
 
 cd build-fuzz
 ./fuzz_translate -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -54,7 +54,7 @@ std::string nested(size_t depth) {
 }
 
 TEST(Robustness, DamagedInputsEndWithStatusZeroOrOne) {
-  std::string sample = read_file(fs::path(TEST_FIXTURE_DIR) / ".." / ".." / "examples" / "demo.pcb");
+  std::string sample = read_file(fs::path(PROJECT_SOURCE_DIR) / "examples" / "demo.pcb");
   ASSERT_FALSE(sample.empty());
   struct Case {
     std::string name;
