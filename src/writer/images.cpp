@@ -16,22 +16,9 @@ namespace {
 // Rotations no larger than this are not written.
 constexpr double rotation_tolerance = 0.0001;
 
-// Bounding box of a footprint's drawn graphics; it starts inverted so that an
-// image without graphics has none.
-struct Box {
-  float min_x = 60000.0f;
-  float min_y = 60000.0f;
-  float max_x = -60000.0f;
-  float max_y = -60000.0f;
-
-  void widen(const Point& point) {
-    if (point.x < min_x) min_x = point.x;
-    if (point.x > max_x) max_x = point.x;
-    if (point.y < min_y) min_y = point.y;
-    if (point.y > max_y) max_y = point.y;
-  }
-  bool has_area() const { return min_x < max_x && min_y < max_y; }
-};
+// Start of the bounding box of a footprint's drawn graphics: inverted, so that
+// an image without graphics has none.
+constexpr Box no_graphics_box{60000.0f, 60000.0f, -60000.0f, -60000.0f};
 
 bool widens_box(int16_t kind) {
   return kind == shape_path || kind == shape_polygon || kind == shape_qarc || kind == shape_plane;
@@ -71,7 +58,7 @@ void write_outline_rect(DesignStream& stream, const Box& box) {
 // of every drawn line, arc, polygon and plane on any layer, when it has area.
 void write_outline(DesignState& design, DesignStream& stream, const PatternDef& pattern) {
   const int16_t outline_layer = outline_layer_number(design, pattern);
-  Box box;
+  Box box = no_graphics_box;
   for (const Shape* shape = pattern.graphics; shape != nullptr; shape = shape->next) {
     if (shape->kind == shape_polygon && outline_layer != -1 && shape->layer == outline_layer) {
       write_outline_path(stream, *shape);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,12 +25,11 @@
 #include "scan/float_narrowing.h"
 #include "writer/basic_profile.h"
 #include "writer/frame.h"
+#include "writer/shapes.h"
 
 namespace {
 
-// Sizes this close make a round oval, offsets this small place a circle at
-// the origin, pin rotations this small are not written: as in the design file.
-constexpr double size_tolerance = 0.0001;
+// Pin rotations this small are not written: as in the design file.
 constexpr double rotation_tolerance = 0.0001;
 
 constexpr double longer_side_pixels = 1200.0;
@@ -121,13 +121,6 @@ void append_escaped(std::string& out, std::string_view text, bool utf8) {
 
 // ---------------------------------------------------------------------------
 // The state of one drawing.
-
-struct Box {
-  float min_x = 0.0f;
-  float min_y = 0.0f;
-  float max_x = 0.0f;
-  float max_y = 0.0f;
-};
 
 enum class LegendSwatch { filled, plane, hatched, line };
 
@@ -291,8 +284,8 @@ void put_path_data(Picture& picture, const Shape& shape) {
 
 // ---------------------------------------------------------------------------
 // Figures: one Shape as one SVG element, in the geometry the design file
-// gives it (the same float arithmetic as the shape output for oval ends and
-// rectangle corners). Paint comes from classes and the inherited colour.
+// gives it (oval ends, rectangle corners and circle centres come from the
+// shape writer). Paint comes from classes and the inherited colour.
 
 enum class Role { copper, plane, keepout };
 
@@ -360,8 +353,7 @@ void put_line(Picture& picture, const FigureStyle& style, float width, float x1,
 
 void put_circle(Picture& picture, const Shape& shape, float ox, float oy,
                 const FigureStyle& style) {
-  const bool centred = std::fabs(static_cast<double>(ox)) > size_tolerance ||
-                       std::fabs(static_cast<double>(oy)) > size_tolerance;
+  const bool centred = circle_has_centre(ox, oy);
   TextOut& out = picture.out();
   open_filled(picture, "circle", style, 0.0f);
   out.put(" cx=\"");
@@ -377,33 +369,20 @@ void put_circle(Picture& picture, const Shape& shape, float ox, float oy,
 // round ends, or a circle when it is round.
 void put_oval(Picture& picture, const Shape& shape, float ox, float oy,
               const FigureStyle& style) {
-  const float w = shape.width;
-  const float h = shape.height;
-  const float difference = w - h;
-  if (std::fabs(static_cast<double>(difference)) <= size_tolerance) {
+  if (const std::optional<OvalLine> line = oval_line(shape, ox, oy))
+    put_line(picture, style, line->width, line->x1, line->y1, line->x2, line->y2);
+  else
     put_circle(picture, shape, ox, oy, style);
-  } else if (w > h) {
-    const float half = (w - h) / 2.0f;
-    put_line(picture, style, h, ox - half, oy, ox + half, oy);
-  } else {
-    const float half = (h - w) / 2.0f;
-    put_line(picture, style, w, ox, oy - half, ox, oy + half);
-  }
 }
 
 void put_rect(Picture& picture, const Shape& shape, float ox, float oy,
               const FigureStyle& style) {
-  const float half_w = shape.width / 2.0f;
-  const float half_h = shape.height / 2.0f;
-  const float x1 = ox - half_w;
-  const float y1 = oy - half_h;
-  const float x2 = ox + half_w;
-  const float y2 = oy + half_h;
+  const Box box = rect_box(shape, ox, oy);
   TextOut& out = picture.out();
   open_filled(picture, "polygon", style, 0.0f);
   out.put(" points=\"");
-  const Point corners[] = {{x1, y1, nullptr}, {x2, y1, nullptr}, {x2, y2, nullptr},
-                           {x1, y2, nullptr}};
+  const Point corners[] = {{box.min_x, box.min_y, nullptr}, {box.max_x, box.min_y, nullptr},
+                           {box.max_x, box.max_y, nullptr}, {box.min_x, box.max_y, nullptr}};
   for (const Point& corner : corners) {
     if (&corner != corners) out.put_char(' ');
     put_point(picture, corner, false);

@@ -52,60 +52,34 @@ void write_circle(const Figure& figure) {
   TextOut& out = figure.stream.out;
   open_figure(figure, "circle");
   put_number_after_blank(figure.stream, figure.shape.width);
-  if (std::fabs(static_cast<double>(figure.x_offset)) > size_tolerance ||
-      std::fabs(static_cast<double>(figure.y_offset)) > size_tolerance) {
+  if (circle_has_centre(figure.x_offset, figure.y_offset)) {
     put_number_after_blank(figure.stream, figure.x_offset);
     put_number_after_blank(figure.stream, figure.y_offset);
   }
   out.put_char(')');
 }
 
-// An oval is a path as wide as its smaller size between the centres of its two
-// round ends, along the longer axis; a round one is a circle.
+// An oval is a path along the line between the centres of its round ends; a
+// round one is a circle.
 void write_oval(const Figure& figure) {
-  const float w = figure.shape.width;
-  const float h = figure.shape.height;
-  const float difference = w - h;
-  if (std::fabs(static_cast<double>(difference)) <= size_tolerance) {
+  const std::optional<OvalLine> line = oval_line(figure.shape, figure.x_offset, figure.y_offset);
+  if (!line) {
     write_circle(figure);
     return;
   }
-  const float ox = figure.x_offset;
-  const float oy = figure.y_offset;
-  float path_width, x1, y1, x2, y2;
-  if (w > h) {
-    const float half = (w - h) / 2.0f;
-    path_width = h;
-    x1 = ox - half;
-    y1 = oy;
-    x2 = ox + half;
-    y2 = oy;
-  } else {
-    const float half = (h - w) / 2.0f;
-    path_width = w;
-    x1 = ox;
-    y1 = oy - half;
-    x2 = ox;
-    y2 = oy + half;
-  }
   TextOut& out = figure.stream.out;
   open_figure(figure, "path");
-  for (float value : {path_width, x1, y1, x2, y2}) put_number_after_blank(figure.stream, value);
+  for (float value : {line->width, line->x1, line->y1, line->x2, line->y2})
+    put_number_after_blank(figure.stream, value);
   out.put_char(')');
 }
 
 void write_rect(const Figure& figure) {
-  const float ox = figure.x_offset;
-  const float oy = figure.y_offset;
-  const float half_w = figure.shape.width / 2.0f;
-  const float half_h = figure.shape.height / 2.0f;
-  const float x1 = ox - half_w;
-  const float y1 = oy - half_h;
-  const float x2 = ox + half_w;
-  const float y2 = oy + half_h;
+  const Box corners = rect_box(figure.shape, figure.x_offset, figure.y_offset);
   TextOut& out = figure.stream.out;
   open_figure(figure, "rect");
-  for (float value : {x1, y1, x2, y2}) put_number_after_blank(figure.stream, value);
+  for (float value : {corners.min_x, corners.min_y, corners.max_x, corners.max_y})
+    put_number_after_blank(figure.stream, value);
   out.put_char(')');
 }
 
@@ -169,6 +143,30 @@ const FigureWriter* figure_writer_for(int16_t kind) {
 }  // namespace
 
 bool shape_has_figure(int16_t kind) { return figure_writer_for(kind) != nullptr; }
+
+std::optional<OvalLine> oval_line(const Shape& oval, float x_offset, float y_offset) {
+  const float w = oval.width;
+  const float h = oval.height;
+  const float difference = w - h;
+  if (std::fabs(static_cast<double>(difference)) <= size_tolerance) return std::nullopt;
+  if (w > h) {
+    const float half = (w - h) / 2.0f;
+    return OvalLine{h, x_offset - half, y_offset, x_offset + half, y_offset};
+  }
+  const float half = (h - w) / 2.0f;
+  return OvalLine{w, x_offset, y_offset - half, x_offset, y_offset + half};
+}
+
+Box rect_box(const Shape& rect, float x_offset, float y_offset) {
+  const float half_w = rect.width / 2.0f;
+  const float half_h = rect.height / 2.0f;
+  return Box{x_offset - half_w, y_offset - half_h, x_offset + half_w, y_offset + half_h};
+}
+
+bool circle_has_centre(float x_offset, float y_offset) {
+  return std::fabs(static_cast<double>(x_offset)) > size_tolerance ||
+         std::fabs(static_cast<double>(y_offset)) > size_tolerance;
+}
 
 void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, float x_offset,
                  float y_offset) {

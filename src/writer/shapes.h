@@ -1,11 +1,39 @@
 // Writes one Shape as one figure of the design file (path, rect, circle, qarc
-// or polygon on a named layer).
+// or polygon on a named layer), and gives the geometry of the figures that
+// are not written point by point, for every other drawing of the same shapes.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "design/design_state.h"
 #include "writer/frame.h"
+
+// An axis-aligned rectangle in design units.
+struct Box {
+  float min_x = 0.0f;
+  float min_y = 0.0f;
+  float max_x = 0.0f;
+  float max_y = 0.0f;
+
+  void widen(const Point& point) {
+    if (point.x < min_x) min_x = point.x;
+    if (point.x > max_x) max_x = point.x;
+    if (point.y < min_y) min_y = point.y;
+    if (point.y > max_y) max_y = point.y;
+  }
+  bool has_area() const { return min_x < max_x && min_y < max_y; }
+};
+
+// The line an oval is written as: as wide as its smaller size, between the
+// centres of its two round ends on the longer axis.
+struct OvalLine {
+  float width;
+  float x1;
+  float y1;
+  float x2;
+  float y2;
+};
 
 // The offsets place the centre of ovals, rects and circles; points of paths,
 // qarcs and polygons are written where they are.
@@ -13,3 +41,11 @@ void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, 
                  float y_offset);
 // True when write_shape draws a figure for shapes of this kind.
 bool shape_has_figure(int16_t kind);
+
+// The line of an oval centred at the offsets; none when its sizes are so
+// close that it is round and written as a circle.
+std::optional<OvalLine> oval_line(const Shape& oval, float x_offset, float y_offset);
+// The corners of a rect centred at the offsets.
+Box rect_box(const Shape& rect, float x_offset, float y_offset);
+// True when a circle is written with its centre: an offset is not negligible.
+bool circle_has_centre(float x_offset, float y_offset);

@@ -274,13 +274,6 @@ void reverse_points(Shape& shape) {
 // ---------------------------------------------------------------------------
 // The boundary.
 
-struct Box {
-  float min_x = 0.0f;
-  float min_y = 0.0f;
-  float max_x = 0.0f;
-  float max_y = 0.0f;
-};
-
 // The box around every point of every outline item, started at the first
 // point met; false when no outline item has a point.
 bool outline_box(const Shape* outline, Box& box) {
