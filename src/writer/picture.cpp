@@ -26,6 +26,7 @@
 #include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "writer/shapes.h"
+#include "writer/structure.h"
 
 namespace {
 
@@ -228,16 +229,6 @@ template <class Visit>
 void for_each_point(const Shape& shape, Visit&& visit) {
   for (const Point* point = shape.first_point; point != nullptr; point = point->next)
     visit(*point);
-}
-
-// The same for an outline item, whose own points end at its last point once
-// the boundary chain has linked it to the next item.
-template <class Visit>
-void for_each_item_point(const Shape& shape, Visit&& visit) {
-  for (const Point* point = shape.first_point; point != nullptr; point = point->next) {
-    visit(*point);
-    if (point == shape.last_point) break;
-  }
 }
 
 size_t point_count(const Shape& shape) {
@@ -575,34 +566,6 @@ void collect_contents(Picture& picture) {
 // ---------------------------------------------------------------------------
 // Frame: the boundary rectangle, the view around it, title and legend.
 
-// The widened rectangle of the boundary, as the structure section writes it:
-// the box of every point of every outline item (the chain has moved points
-// into the boundary path, never out of the set), widened on every side by
-// 5 % of the larger extent (double precision, stored as a float).
-bool boundary_rectangle(const DesignState& design, Box& box) {
-  bool started = false;
-  for (const Shape* shape = design.outline_shapes; shape != nullptr; shape = shape->next)
-    for_each_item_point(*shape, [&](const Point& point) {
-      if (!started) {
-        box = Box{point.x, point.y, point.x, point.y};
-        started = true;
-      }
-      if (point.x < box.min_x) box.min_x = point.x;
-      if (point.x > box.max_x) box.max_x = point.x;
-      if (point.y < box.min_y) box.min_y = point.y;
-      if (point.y > box.max_y) box.max_y = point.y;
-    });
-  if (!started) return false;
-  const double margin_x = 0.05 * (double(box.max_x) - double(box.min_x));
-  const double margin_y = 0.05 * (double(box.max_y) - double(box.min_y));
-  const float margin = static_cast<float>(margin_x > margin_y ? margin_x : margin_y);
-  box.max_y = box.max_y + margin;
-  box.max_x = box.max_x + margin;
-  box.min_y = box.min_y - margin;
-  box.min_x = box.min_x - margin;
-  return true;
-}
-
 std::string printed_name(Picture& picture, const std::string& name) {
   std::string copy = name;
   std::string escaped;
@@ -667,8 +630,11 @@ void build_legend(Picture& picture) {
 // The view: the boundary rectangle with a margin, a band above it for the
 // title and a column to its right for the legend.
 void lay_out(Picture& picture) {
-  Box box;
-  if (!boundary_rectangle(picture.design, box)) box = Box{0.0f, 0.0f, 1.0f, 1.0f};
+  // The rectangle as the structure section wrote it: the chain has linked the
+  // items' points into the boundary path, and each item still runs from its
+  // own first point to its own last.
+  const Box box =
+      boundary_rect(picture.design.outline_shapes).value_or(Box{0.0f, 0.0f, 1.0f, 1.0f});
   picture.board = box;
   double x0 = box.min_x, y0 = box.min_y, x1 = box.max_x, y1 = box.max_y;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) ||

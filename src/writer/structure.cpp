@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -284,10 +285,7 @@ bool outline_box(const Shape* outline, Box& box) {
         box = Box{point.x, point.y, point.x, point.y};
         started = true;
       }
-      if (point.x < box.min_x) box.min_x = point.x;
-      if (point.x > box.max_x) box.max_x = point.x;
-      if (point.y < box.min_y) box.min_y = point.y;
-      if (point.y > box.max_y) box.max_y = point.y;
+      box.widen(point);
     });
   return started;
 }
@@ -299,12 +297,7 @@ float box_margin(const Box& box) {
   return static_cast<float>(margin_x > margin_y ? margin_x : margin_y);
 }
 
-void write_boundary_rect(DesignStream& stream, Box box) {
-  float margin = box_margin(box);
-  box.max_y = box.max_y + margin;
-  box.max_x = box.max_x + margin;
-  box.min_y = box.min_y - margin;
-  box.min_x = box.min_x - margin;
+void write_boundary_rect(DesignStream& stream, const Box& box) {
   TextOut& out = stream.out;
   out.put("  (boundary\n   (rect pcb ");
   put_number(stream, box.min_x);
@@ -497,6 +490,17 @@ void write_via_list(DesignState& design, DesignStream& stream) {
 
 }  // namespace
 
+std::optional<Box> boundary_rect(const Shape* outline_items) {
+  Box box;
+  if (!outline_box(outline_items, box)) return std::nullopt;
+  const float margin = box_margin(box);
+  box.max_y = box.max_y + margin;
+  box.max_x = box.max_x + margin;
+  box.min_y = box.min_y - margin;
+  box.min_x = box.min_x - margin;
+  return box;
+}
+
 bool points_near(const Point& a, const Point& b, float tolerance) {
   float limit = tolerance > 0.0f ? tolerance : 1.0f;
   return std::fabs(a.x - b.x) <= limit && std::fabs(a.y - b.y) <= limit;
@@ -524,12 +528,12 @@ void chain_outline(DesignState& design, Shape* item, Shape& destination) {
 
 int16_t write_boundary(DesignState& design, DesignStream& stream, Report& report) {
   design.boundary_shape = nullptr;
-  Box box;
-  if (design.outline_shapes == nullptr || !outline_box(design.outline_shapes, box)) {
+  const std::optional<Box> rect = boundary_rect(design.outline_shapes);
+  if (!rect) {
     report_message(report, msg_no_board_outline);
     return 1;
   }
-  write_boundary_rect(stream, box);
+  write_boundary_rect(stream, *rect);
   Shape* boundary = new_shape(design);
   if (boundary == nullptr) return 1;
   boundary->kind = shape_path;
