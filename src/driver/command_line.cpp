@@ -118,11 +118,13 @@ int16_t read_second_pass(Options& options, Report& report, const std::vector<std
       report_text(report, "# ERROR: unrecognized option " + args[i] + ".\n");
       return 1;
     }
+    // The first pass has taken this pair already; its word may stand last
+    // here when the first pass read it as the name of another "-log".
+    if (option->read_in_first_pass) continue;
     if (i + 1 >= args.size()) {
       report_text(report, missing_name_message(*option));
       return 1;
     }
-    if (option->read_in_first_pass) continue;
     std::optional<std::string>& field = options.*(option->field);
     if (field.has_value()) {
       report_text(report, repeated_option_message(*option));
