@@ -190,7 +190,9 @@ void classify_token(Token& token, std::string_view text) {
                static_cast<double>(fraction);
   float real = static_cast<float>(sum);
   if (scan.negative) real = -real;
-  if (scan.part == NumberScan::exponent_part) {
+  // A zero mantissa stays zero whatever the exponent (ten to a huge
+  // exponent is an infinity in double, and zero times it no number).
+  if (scan.part == NumberScan::exponent_part && real != 0.0f) {
     int32_t exponent = static_cast<int32_t>(scan.exponent_value);
     double power = std::pow(10.0, scan.exponent_negative ? -static_cast<double>(exponent)
                                                          : static_cast<double>(exponent));

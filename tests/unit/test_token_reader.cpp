@@ -1,6 +1,8 @@
 // Token reader: splitting, classification, line counting and the reading idioms.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ TEST(TokenReader, ClassifiesNumbers) {
       {"1e", token_word, 0, 0.0f},         {"e5", token_word, 0, 0.0f},
       {"1/2", token_word, 0, 0.0f},        {"2e3", token_real, 2, 2000.0f},
       {"1.5E-2", token_real, 15, 0.015f},  {"4294967297", token_integer, 1, 1.0f},
+      {"0e999", token_real, 0, 0.0f},      {"-0.0E+400", token_real, 0, -0.0f},
+      {"1e400", token_real, 1, std::numeric_limits<float>::infinity()},
+      {"3e-50", token_real, 3, 0.0f},
   };
   for (const Case& c : cases) {
     TokenReader reader;
