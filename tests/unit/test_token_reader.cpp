@@ -152,6 +152,104 @@ TEST(TokenReader, ReadingIdioms) {
   EXPECT_EQ(scan_to_token(reader, "key"), 1);
 }
 
+// Files are read in blocks of 1 MiB; these inputs put the interesting bytes
+// on both sides of a block end, after a comment line that fills the rest.
+constexpr size_t input_block = size_t{1} << 20;
+
+std::string write_input_file(const std::string& name, const std::string& content) {
+  std::string path = testing::TempDir() + "/boardxlate_tokens_" + name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(file, nullptr);
+  if (file == nullptr) return path;
+  std::fwrite(content.data(), 1, content.size(), file);
+  std::fclose(file);
+  return path;
+}
+
+struct FileRead {
+  std::vector<std::string> tokens;
+  int32_t line_at_end = 0;  // after the first read that found no token
+};
+
+FileRead read_file_tokens(const std::string& name, const std::string& content) {
+  FileRead got;
+  TokenReader reader;
+  Report report;
+  std::string path = write_input_file(name, content);
+  if (open_token_reader(reader, path, report) != 0) return got;
+  configure_token_reader(reader, '"', '#', "()");
+  std::string buffer;
+  while (next_token(reader, buffer) == 0) got.tokens.push_back(buffer);
+  got.line_at_end = reader.line_number;
+  std::remove(path.c_str());
+  return got;
+}
+
+TEST(TokenReader, BytesOnBothSidesOfABlockEnd) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* title;
+    std::string tail;
+    size_t split;  // bytes of the tail that stay in the first block
+    V tokens;
+    int32_t line_at_end;
+  } cases[] = {
+      {"CR LF split", "a\r\nb\n", 2, {"a", "b"}, 4},
+      {"lone CR at the block end", "a\rb\n", 2, {"a\rb"}, 3},
+      {"backslash, then LF", "a\\\nb\n", 2, {"ab"}, 3},
+      {"backslash, then CR LF", "a\\\r\nb\n", 2, {"ab"}, 3},
+      {"backslash CR, then LF", "a\\\r\nb\n", 3, {"ab"}, 3},
+      {"backslash, then an ordinary byte", "a\\xb\n", 2, {"a\\xb"}, 3},
+      {"escape inside quotes", "\"q \\\" r\" s\n", 4, {"q \\\" r", "s"}, 3},
+      {"token across the block end", "abc def\n", 1, {"abc", "def"}, 3},
+      {"quotes touching a token", "ab\"c)d\"ef\n", 3, {"abc)def"}, 3},
+      {"backslash as the last byte", "a\\", 2, {"a\\"}, 3},
+      {"CR as the last byte", "a\r", 2, {"a\r"}, 3},
+      {"no final line feed", "x y", 1, {"x", "y"}, 3},
+      {"comment line after the block end", "a\n# b\n", 2, {"a"}, 4},
+  };
+  for (const auto& c : cases) {
+    std::string filler(input_block - c.split, 'c');
+    filler.front() = '#';
+    filler.back() = '\n';
+    FileRead got = read_file_tokens("split", filler + c.tail);
+    EXPECT_EQ(got.tokens, c.tokens) << c.title;
+    EXPECT_EQ(got.line_at_end, c.line_at_end) << c.title;
+  }
+}
+
+TEST(TokenReader, FilesOfEveryLength) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(read_file_tokens("empty", "").line_at_end, 1);
+  EXPECT_EQ(read_file_tokens("blank_lines", "\n\r\n\n").line_at_end, 4);
+
+  // One line of 2.5 MiB: a long token is cut, the rest of the line stays.
+  std::string long_line(input_block * 5 / 2, 'x');
+  FileRead got = read_file_tokens("long_line", long_line + " (y)\nz");
+  EXPECT_EQ(got.tokens, (V{std::string(1023, 'x'), "(", "y", ")", "z"}));
+  EXPECT_EQ(got.line_at_end, 3);
+
+  // Many plain lines over several blocks, joined ones among them.
+  std::string many;
+  V expected;
+  int32_t lines = 0;
+  const std::string word(60, 'w');
+  for (int i = 0; many.size() < 2 * input_block + 4096; ++i) {
+    std::string n = std::to_string(i);
+    if (i % 1000 == 7) {
+      many += "(j " + n + "\\\r\n" + n + ")\r\n";
+      expected.insert(expected.end(), {"(", "j", n + n, ")"});
+    } else {
+      many += "(pt " + n + " " + word + ")\n";
+      expected.insert(expected.end(), {"(", "pt", n, word, ")"});
+    }
+    ++lines;
+  }
+  got = read_file_tokens("many_lines", many);
+  EXPECT_EQ(got.tokens, expected);
+  EXPECT_EQ(got.line_at_end, lines + 1);
+}
+
 TEST(TokenReader, OpeningFailuresPrintMessage13) {
   TokenReader reader;
   Report report;
