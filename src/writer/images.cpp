@@ -54,21 +54,12 @@ void write_outline_rect(DesignStream& stream, const Box& box) {
   out.put("))\n");
 }
 
-// The newest polygon on the outline layer is the outline; without one, the box
-// of every drawn line, arc, polygon and plane on any layer, when it has area.
 void write_outline(DesignState& design, DesignStream& stream, const PatternDef& pattern) {
-  const int16_t outline_layer = outline_layer_number(design, pattern);
-  Box box = no_graphics_box;
-  for (const Shape* shape = pattern.graphics; shape != nullptr; shape = shape->next) {
-    if (shape->kind == shape_polygon && outline_layer != -1 && shape->layer == outline_layer) {
-      write_outline_path(stream, *shape);
-      return;
-    }
-    if (!widens_box(shape->kind)) continue;
-    for (const Point* point = shape->first_point; point != nullptr; point = point->next)
-      box.widen(*point);
-  }
-  if (box.has_area()) write_outline_rect(stream, box);
+  const ImageOutline outline = image_outline(design, pattern);
+  if (outline.polygon != nullptr)
+    write_outline_path(stream, *outline.polygon);
+  else if (outline.box.has_area())
+    write_outline_rect(stream, outline.box);
 }
 
 // One pin: padstack, pin name, position relative to the reference point and
@@ -160,6 +151,21 @@ void write_image(DesignState& design, DesignStream& stream, Image& image) {
 }
 
 }  // namespace
+
+ImageOutline image_outline(DesignState& design, const PatternDef& pattern) {
+  const int16_t outline_layer = outline_layer_number(design, pattern);
+  ImageOutline outline{nullptr, no_graphics_box};
+  for (const Shape* shape = pattern.graphics; shape != nullptr; shape = shape->next) {
+    if (shape->kind == shape_polygon && outline_layer != -1 && shape->layer == outline_layer) {
+      outline.polygon = shape;
+      return outline;
+    }
+    if (!widens_box(shape->kind)) continue;
+    for (const Point* point = shape->first_point; point != nullptr; point = point->next)
+      outline.box.widen(*point);
+  }
+  return outline;
+}
 
 int16_t write_images(DesignState& design, DesignStream& stream, Report&) {
   for (Image* image = design.images; image != nullptr; image = image->next)

@@ -7,6 +7,16 @@
 #include "design/design_state.h"
 #include "driver/report.h"
 #include "writer/frame.h"
+#include "writer/shapes.h"
 
 // Writes every image of the design, newest first. Always 0.
 int16_t write_images(DesignState& design, DesignStream& stream, Report& report);
+
+// The outline of an image: the newest polygon on its footprint's outline
+// layer, written as a path; without one, the box around every drawn line,
+// arc, polygon and plane on any layer, written as a rect when it has area.
+struct ImageOutline {
+  const Shape* polygon;
+  Box box;  // inverted while no point widened it
+};
+ImageOutline image_outline(DesignState& design, const PatternDef& pattern);

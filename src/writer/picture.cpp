@@ -25,6 +25,7 @@
 #include "scan/float_narrowing.h"
 #include "writer/basic_profile.h"
 #include "writer/frame.h"
+#include "writer/images.h"
 #include "writer/shapes.h"
 #include "writer/structure.h"
 
@@ -768,41 +769,6 @@ void write_padstack_def(Picture& picture, const PadStyle& style, size_t index, b
   out.put("</g>\n");
 }
 
-// The outline of an image as the library section writes it: the newest
-// polygon on the pattern's outline layer as a path, else the rectangle around
-// the drawn lines, arcs, polygons and planes when it has area, else none.
-struct ImageOutline {
-  const Shape* polygon = nullptr;
-  Box box{60000.0f, 60000.0f, -60000.0f, -60000.0f};
-  bool has_rect() const { return box.min_x < box.max_x && box.min_y < box.max_y; }
-};
-
-ImageOutline image_outline(DesignState& design, const PatternDef& pattern) {
-  int16_t outline_layer = -1;
-  if (pattern.outline_layer) {
-    const Layer* layer = find_layer_by_name(design, *pattern.outline_layer);
-    if (layer != nullptr) outline_layer = layer->layer_number;
-  }
-  ImageOutline outline;
-  for (const Shape* shape = pattern.graphics; shape != nullptr; shape = shape->next) {
-    if (shape->kind == shape_polygon && outline_layer != -1 && shape->layer == outline_layer) {
-      outline.polygon = shape;
-      return outline;
-    }
-    if (shape->kind != shape_path && shape->kind != shape_polygon && shape->kind != shape_qarc &&
-        shape->kind != shape_plane)
-      continue;
-    for (const Point* point = shape->first_point; point != nullptr; point = point->next) {
-      Box& box = outline.box;
-      if (point->x < box.min_x) box.min_x = point->x;
-      if (point->x > box.max_x) box.max_x = point->x;
-      if (point->y < box.min_y) box.min_y = point->y;
-      if (point->y > box.max_y) box.max_y = point->y;
-    }
-  }
-  return outline;
-}
-
 // Outline width of an image: the board's line, or less for a small image.
 double image_line(const Picture& picture, const ImageOutline& outline, const PatternDef& pattern) {
   double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
@@ -816,7 +782,7 @@ double image_line(const Picture& picture, const ImageOutline& outline, const Pat
   if (outline.polygon != nullptr)
     for (const Point* point = outline.polygon->first_point; point != nullptr; point = point->next)
       take(point->x, point->y);
-  else if (outline.has_rect())
+  else if (outline.box.has_area())
     take(outline.box.min_x, outline.box.min_y), take(outline.box.max_x, outline.box.max_y);
   for (const PatternPad* pad = pattern.pads; pad != nullptr; pad = pad->next)
     take(double(pad->position.x) - double(pattern.ref_point.x),
@@ -837,7 +803,7 @@ void write_image_outline(Picture& picture, const ImageOutline& outline, double w
     out.put("\"/>\n");
     return;
   }
-  if (!outline.has_rect()) return;
+  if (!outline.box.has_area()) return;
   const Box& box = outline.box;
   out.put("<polygon class=\"ol\"");
   put_attribute(picture, "stroke-width", width);
