@@ -26,6 +26,7 @@
 #include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "writer/images.h"
+#include "writer/placement.h"
 #include "writer/shapes.h"
 #include "writer/structure.h"
 
@@ -957,13 +958,6 @@ void write_wires(Picture& picture) {
   }
 }
 
-// The rotation of a place line: truncated toward zero, as a 16-bit number
-// (negated for the back side before that); 0 when it is not a number.
-int16_t placed_rotation(const CompInst& instance) {
-  const float rotation = instance.flipped != 0 ? -instance.rotation : instance.rotation;
-  return static_cast<int16_t>(clamp_to_int32(std::trunc(static_cast<double>(rotation))));
-}
-
 // A component: its image moved to its place, turned by its rotation and, on
 // the back, mirrored in x before that.
 void write_component(Picture& picture, const CompInst& instance, size_t image) {
@@ -977,7 +971,7 @@ void write_component(Picture& picture, const CompInst& instance, size_t image) {
   out.put_char(' ');
   put_design_number(picture, instance.location.y);
   out.put_char(')');
-  const int16_t rotation = placed_rotation(instance);
+  const int16_t rotation = place_rotation(instance);
   if (rotation != 0) {
     out.put(" rotate(");
     out.put_int(rotation);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scan/ascii_case.h"
+#include "scan/float_narrowing.h"
 #include "scan/numbers.h"
 #include "writer/basic_profile.h"
 
@@ -225,21 +226,6 @@ void put_entry(TextOut& out, std::string_view head, const std::string& value) {
 // ---------------------------------------------------------------------------
 // Places.
 
-// The rotation as "%hd" writes it: truncated toward zero, clamped to the
-// signed 32-bit range and cut to its low 16 bits; 0 when it is not a number.
-int16_t rotation_value(float rotation) {
-  if (std::isnan(rotation)) return 0;
-  double whole = std::trunc(double(rotation));
-  int32_t clamped;
-  if (whole >= 2147483647.0)
-    clamped = std::numeric_limits<int32_t>::max();
-  else if (whole <= -2147483648.0)
-    clamped = std::numeric_limits<int32_t>::min();
-  else
-    clamped = static_cast<int32_t>(whole);
-  return static_cast<int16_t>(clamped);
-}
-
 void write_place(DesignStream& stream, CompInst& instance) {
   TextOut& out = stream.out;
   out.put("   (place ");
@@ -251,7 +237,7 @@ void write_place(DesignStream& stream, CompInst& instance) {
   put_number(stream, instance.location.y);
   out.put(" ");
   out.put(instance.flipped != 0 ? "back " : "front ");
-  out.put_int(rotation_value(instance.flipped != 0 ? -instance.rotation : instance.rotation));
+  out.put_int(place_rotation(instance));
   out.put(" \n");
 }
 
@@ -349,6 +335,13 @@ std::optional<std::string> part_type_value(const std::optional<std::string>& val
   if (starts_with_ignore_case(text, "dis")) return "discrete";
   if (starts_with_ignore_case(text, "cap")) return "capacitor";
   return std::nullopt;
+}
+
+// As "%hd" writes it: truncated toward zero, clamped to the signed 32-bit
+// range and cut to its low 16 bits.
+int16_t place_rotation(const CompInst& instance) {
+  const float rotation = instance.flipped != 0 ? -instance.rotation : instance.rotation;
+  return static_cast<int16_t>(clamp_to_int32(std::trunc(static_cast<double>(rotation))));
 }
 
 int16_t write_place_rules(const DesignState& design, DesignStream& stream,

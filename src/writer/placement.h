@@ -17,6 +17,9 @@ int16_t write_place_rules(const DesignState& design, DesignStream& stream,
 int16_t write_properties(const DesignState& design, DesignStream& stream,
                          const Attribute* attributes);
 int16_t write_lock(DesignStream& stream, const CompInst& instance);
+// The rotation of a component's place: its own, negated on the back, as a
+// whole 16-bit number truncated toward zero; 0 when it is not a number.
+int16_t place_rotation(const CompInst& instance);
 
 // Attribute values turned into the output's words and numbers; nullopt when
 // the value (or its absence) gives nothing to write.
