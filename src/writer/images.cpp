@@ -5,6 +5,7 @@
 #include "writer/images.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "writer/basic_profile.h"
@@ -81,9 +82,9 @@ void write_pin(DesignStream& stream, const PatternPad& pad, const std::string& p
   out.put_char(' ');
   put_number(stream, pad.position.y - ref_point.y);
   out.put_char(' ');
-  if (static_cast<double>(pad.rotation) > rotation_tolerance) {
+  if (const std::optional<float> rotation = pin_rotation(pad)) {
     out.put("(rotate ");
-    put_number(stream, pad.flipped != 0 ? -pad.rotation : pad.rotation);
+    put_number(stream, *rotation);
     out.put_char(')');
   }
   out.put(")\n");
@@ -151,6 +152,11 @@ void write_image(DesignState& design, DesignStream& stream, Image& image) {
 }
 
 }  // namespace
+
+std::optional<float> pin_rotation(const PatternPad& pad) {
+  if (!(static_cast<double>(pad.rotation) > rotation_tolerance)) return std::nullopt;
+  return pad.flipped != 0 ? -pad.rotation : pad.rotation;
+}
 
 ImageOutline image_outline(DesignState& design, const PatternDef& pattern) {
   const int16_t outline_layer = outline_layer_number(design, pattern);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "design/design_state.h"
 #include "driver/report.h"
@@ -20,3 +21,6 @@ struct ImageOutline {
   Box box;  // inverted while no point widened it
 };
 ImageOutline image_outline(DesignState& design, const PatternDef& pattern);
+// The rotation a pin is written with: the pad's own, negated for a flipped
+// pad; none when it is not above 0.0001.
+std::optional<float> pin_rotation(const PatternPad& pad);

@@ -32,9 +32,6 @@
 
 namespace {
 
-// Pin rotations this small are not written: as in the design file.
-constexpr double rotation_tolerance = 0.0001;
-
 constexpr double longer_side_pixels = 1200.0;
 
 // Fractions of the board's larger extent.
@@ -838,9 +835,9 @@ void write_pin(Picture& picture, const PatternPad& pad, const Point& ref_point) 
   out.put_char(' ');
   put_design_number(picture, pad.position.y - ref_point.y);
   out.put_char(')');
-  if (static_cast<double>(pad.rotation) > rotation_tolerance) {
+  if (const std::optional<float> rotation = pin_rotation(pad)) {
     out.put(" rotate(");
-    put_design_number(picture, pad.flipped != 0 ? -pad.rotation : pad.rotation);
+    put_design_number(picture, *rotation);
     out.put_char(')');
   }
   out.put("\"/>\n");
