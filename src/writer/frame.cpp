@@ -54,11 +54,11 @@ int16_t write_sections(const Options& options, DesignState& design, DesignStream
                        Report& report) {
   if (write_parser_section(design, stream, report, options) != 0) return 1;
   if (write_resolution_section(design, stream, report) != 0) return 1;
-  for (SectionWriter write_section : section_writers) {
-    // Once a write has failed (a full disk) the rest is not worth writing.
-    if (stream.out.failed()) return 0;
+  // A failed write (a full disk) is reported when the file is closed; every
+  // section still runs, so the progress lines do not depend on how much
+  // output happened to be buffered when the device filled up.
+  for (SectionWriter write_section : section_writers)
     if (write_section(design, stream, report) != 0) return 1;
-  }
   return 0;
 }
 

@@ -12,6 +12,8 @@
 
 #include "design/design_state.h"
 #include "driver/report.h"
+#include "reader/frame.h"
+#include "scan/token_reader.h"
 #include "writer/frame.h"
 
 namespace {
@@ -216,6 +218,42 @@ TEST(WriteDesignFile, DesignNameIsTheQuotedInputNameAndTheInputNameStays) {
             ("#\n# Writing design file " + path.string() +
              ".\n# Writing parser section.\n# Writing resolution section.\n")
                 .substr(0, 80));
+}
+
+
+TEST(WriteDesignFile, AFullDeviceFailsAtTheEndAfterEverySection) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no full device";
+  // Enough signal layers that the parser section alone fills the output
+  // buffer, so writes fail long before the last section.
+  std::string input = "ORVEX_ASCII\n(asciiHeader (fileUnits mil))\n(pcbDesign \"x\"\n";
+  for (int i = 0; i < 3000; ++i)
+    input += " (layerDef \"Inner_layer_" + std::to_string(i) + "\" (layerNum " +
+             std::to_string(i + 4) + ") (layerType Signal))\n";
+  input +=
+      " (layerDef \"Board\" (layerNum 3) (layerType NonSignal))\n"
+      " (layerContents (layerNumRef 3)\n"
+      "  (line (pt 0 0) (pt 1000 0) (width 1)) (line (pt 1000 0) (pt 1000 500) (width 1))\n"
+      "  (line (pt 1000 500) (pt 0 500) (width 1)) (line (pt 0 500) (pt 0 0) (width 1))))\n";
+  fs::path in_path = fs::path(testing::TempDir()) / "boardxlate_writer_full.pcb";
+  std::ofstream(in_path, std::ios::binary) << input;
+
+  DesignState design;
+  TokenReader tokens;
+  CapturedReport reading;
+  ASSERT_EQ(read_design_file(in_path.string(), tokens, design, reading.report), 0);
+  Options options;
+  options.input_name = in_path.string();
+  options.output_name = "/dev/full";
+  CapturedReport captured;
+  EXPECT_EQ(write_design_file(options, design, captured.report), 1);
+  EXPECT_EQ(captured.console_text(),
+            "#\n# Writing design file /dev/full.\n"
+            "# Writing parser section.\n# Writing resolution section.\n"
+            "# Writing structure section.\n# Writing placement section.\n"
+            "# Writing library section.\n# Writing network section.\n"
+            "# Writing wiring section.\n"
+            "\nUnable to write to file /dev/full\n");
+  fs::remove(in_path);
 }
 
 }  // namespace
