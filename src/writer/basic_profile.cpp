@@ -194,7 +194,7 @@ void put_number(DesignStream& stream, float value) {
 
 bool style_has_copper(DesignState& design, const PadStyle& style) {
   for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
-    if (layer->layer_type != type_signal && layer->layer_type != type_plane) continue;
+    if (!is_copper_layer(*layer)) continue;
     const Shape* signal_fallback = nullptr;
     const Shape* plane_fallback = nullptr;
     const Shape* shape = nullptr;

@@ -114,14 +114,6 @@ void write_pins(DesignState& design, DesignStream& stream, const Image& image) {
   }
 }
 
-// Keepouts on every signal layer, or on one signal or plane layer, are written.
-bool keepout_written(DesignState& design, const Shape& keepout) {
-  if (keepout.layer == all_signal_layers) return true;
-  const Layer* layer = find_layer_by_number(design, keepout.layer);
-  return layer != nullptr &&
-         (layer->layer_type == type_signal || layer->layer_type == type_plane);
-}
-
 constexpr std::string_view keepout_entries[] = {
     "   (via_keepout\n",
     "   (wire_keepout\n",
@@ -130,7 +122,7 @@ constexpr std::string_view keepout_entries[] = {
 
 void write_keepouts(DesignState& design, DesignStream& stream, const PatternDef& pattern) {
   for (const Shape* keepout = pattern.keepouts; keepout != nullptr; keepout = keepout->next) {
-    if (!keepout_written(design, *keepout)) continue;
+    if (!keepout_is_written(design, *keepout)) continue;
     for (std::string_view entry : keepout_entries) {
       stream.out.put(entry);
       write_shape(design, stream, *keepout, 0.0f, 0.0f);

@@ -10,10 +10,6 @@
 
 namespace {
 
-bool is_copper_layer(const Layer& layer) {
-  return layer.layer_type == type_signal || layer.layer_type == type_plane;
-}
-
 // The copper layers named top and bottom (the last of each name in stack
 // order); a flipped padstack swaps what stands on them.
 struct FlipLayers {

@@ -463,10 +463,6 @@ bool is_figure(const Shape* shape) {
 // ---------------------------------------------------------------------------
 // Layers and their colours.
 
-bool is_copper(const Layer& layer) {
-  return layer.layer_type == type_signal || layer.layer_type == type_plane;
-}
-
 std::string_view colour_of_layer(const Picture& picture, const Layer* layer) {
   auto found = picture.colours.find(layer);
   return found == picture.colours.end() ? boundary_colour : found->second;
@@ -477,7 +473,7 @@ std::string_view colour_of_layer(const Picture& picture, const Layer* layer) {
 void collect_layers(Picture& picture) {
   size_t signals = 0;
   for (const Layer* layer = picture.design.layers; layer != nullptr; layer = layer->next) {
-    if (!is_copper(*layer)) continue;
+    if (!is_copper_layer(*layer)) continue;
     picture.copper.push_back(layer);
     if (layer->layer_type == type_signal) ++signals;
   }
@@ -815,13 +811,6 @@ void write_image_outline(Picture& picture, const ImageOutline& outline, double w
   out.put("\"/>\n");
 }
 
-// Keepouts of an image on every signal layer or on one signal or plane layer.
-bool image_keepout_written(DesignState& design, const Shape& keepout) {
-  if (keepout.layer == all_signal_layers) return true;
-  const Layer* layer = find_layer_by_number(design, keepout.layer);
-  return layer != nullptr && is_copper(*layer);
-}
-
 // A pin: its padstack at the pin's offset from the reference point, turned
 // by its rotation (negated for a flipped pad, which uses the flipped form).
 void write_pin(Picture& picture, const PatternPad& pad, const Point& ref_point) {
@@ -853,7 +842,7 @@ void write_image_def(Picture& picture, const Image& image, size_t index) {
     const double width = image_line(picture, outline, *pattern);
     write_image_outline(picture, outline, width);
     for (const Shape* keepout = pattern->keepouts; keepout != nullptr; keepout = keepout->next)
-      if (image_keepout_written(picture.design, *keepout))
+      if (keepout_is_written(picture.design, *keepout))
         put_figure(picture, *keepout, 0.0f, 0.0f, false,
                    FigureStyle{Role::keepout, keepout_colour, width / 2.0});
     for (const PatternPad* pad = pattern->pads; pad != nullptr; pad = pad->next)
@@ -935,7 +924,7 @@ void write_keepouts(Picture& picture) {
     std::string_view colour = keepout_colour;
     if (shape->layer != all_signal_layers) {
       const Layer* layer = find_layer_by_number(picture.design, shape->layer);
-      if (layer == nullptr || !is_copper(*layer)) continue;
+      if (layer == nullptr || !is_copper_layer(*layer)) continue;
       colour = colour_of_layer(picture, layer);
     }
     put_figure(picture, *shape, 0.0f, 0.0f, false,

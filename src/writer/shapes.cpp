@@ -144,6 +144,12 @@ const FigureWriter* figure_writer_for(int16_t kind) {
 
 bool shape_has_figure(int16_t kind) { return figure_writer_for(kind) != nullptr; }
 
+bool keepout_is_written(DesignState& design, const Shape& keepout) {
+  if (keepout.layer == all_signal_layers) return true;
+  const Layer* layer = find_layer_by_number(design, keepout.layer);
+  return layer != nullptr && is_copper_layer(*layer);
+}
+
 std::optional<OvalLine> oval_line(const Shape& oval, float x_offset, float y_offset) {
   const float w = oval.width;
   const float h = oval.height;

@@ -35,6 +35,14 @@ struct OvalLine {
   float y2;
 };
 
+// Signal and plane layers: the ones that carry copper.
+inline bool is_copper_layer(const Layer& layer) {
+  return layer.layer_type == type_signal || layer.layer_type == type_plane;
+}
+// Keepouts on every signal layer, or on one copper layer, are written; others
+// name a layer that no section draws.
+bool keepout_is_written(DesignState& design, const Shape& keepout);
+
 // The offsets place the centre of ovals, rects and circles; points of paths,
 // qarcs and polygons are written where they are.
 void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, float x_offset,

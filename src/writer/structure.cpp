@@ -407,7 +407,7 @@ void write_planes_of_layer(DesignState& design, DesignStream& stream, const Laye
 void write_layers_and_planes(DesignState& design, DesignStream& stream) {
   PlanesByLayer planes = planes_with_net(design);
   for (Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
-    if (layer->layer_type != type_signal && layer->layer_type != type_plane) continue;
+    if (!is_copper_layer(*layer)) continue;
     std::span<Shape* const> layer_planes = planes_of(planes, layer->layer_number);
     stream.out.put("  (layer ");
     write_name(stream, layer->name);
@@ -427,12 +427,6 @@ void write_layers_and_planes(DesignState& design, DesignStream& stream) {
 
 // ---------------------------------------------------------------------------
 // Keepouts, grids and width, via lists.
-
-bool keepout_is_written(DesignState& design, const Shape& shape) {
-  if (shape.layer == all_signal_layers) return true;
-  const Layer* layer = find_layer_by_number(design, shape.layer);
-  return layer != nullptr && (layer->layer_type == type_signal || layer->layer_type == type_plane);
-}
 
 void write_keepouts(DesignState& design, DesignStream& stream) {
   for (Shape* shape = design.keepout_shapes; shape != nullptr; shape = shape->next) {
