@@ -456,9 +456,8 @@ void put_figure(Picture& picture, const Shape& shape, float ox, float oy, bool m
   }
 }
 
-bool is_figure(const Shape* shape) {
-  return shape != nullptr && shape->kind >= shape_oval && shape->kind <= shape_plane;
-}
+// A shape the design file draws as a figure.
+bool is_figure(const Shape* shape) { return shape != nullptr && shape_has_figure(shape->kind); }
 
 // ---------------------------------------------------------------------------
 // Layers and their colours.
