@@ -10,23 +10,6 @@
 
 namespace {
 
-// The copper layers named top and bottom (the last of each name in stack
-// order); a flipped padstack swaps what stands on them.
-struct FlipLayers {
-  const Layer* top = nullptr;
-  const Layer* bottom = nullptr;
-};
-
-FlipLayers find_flip_layers(const DesignState& design) {
-  FlipLayers found;
-  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
-    if (!is_copper_layer(*layer)) continue;
-    if (equals_ignore_case(layer->name, "top")) found.top = layer;
-    if (equals_ignore_case(layer->name, "bottom")) found.bottom = layer;
-  }
-  return found;
-}
-
 // The layer number a flipped padstack's entry for `layer` stands on.
 int16_t flipped_layer_number(const FlipLayers& flip, const Layer& layer) {
   if (&layer == flip.top && flip.bottom != nullptr) return flip.bottom->layer_number;
@@ -87,6 +70,16 @@ void write_flipped_padstack(DesignState& design, DesignStream& stream, PadStyle&
 }
 
 }  // namespace
+
+FlipLayers find_flip_layers(const DesignState& design) {
+  FlipLayers found;
+  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
+    if (!is_copper_layer(*layer)) continue;
+    if (equals_ignore_case(layer->name, "top")) found.top = layer;
+    if (equals_ignore_case(layer->name, "bottom")) found.bottom = layer;
+  }
+  return found;
+}
 
 // The default form quotes only the style's part of the name; the basic form
 // takes the whole name as one.

@@ -8,6 +8,14 @@
 #include "writer/frame.h"
 
 int16_t write_library_section(DesignState& design, DesignStream& stream, Report& report);
+
+// The copper layers named top and bottom (the last of each name in stack
+// order); a flipped padstack swaps what stands on them.
+struct FlipLayers {
+  const Layer* top = nullptr;
+  const Layer* bottom = nullptr;
+};
+FlipLayers find_flip_layers(const DesignState& design);
 // One padstack per style that wants one, each followed by its mirrored
 // padstack when a flipped footprint pad uses the style. Always 0.
 int16_t write_padstacks(DesignState& design, DesignStream& stream, Report& report);

@@ -21,11 +21,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "scan/ascii_case.h"
 #include "scan/float_narrowing.h"
 #include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "writer/images.h"
+#include "writer/padstacks.h"
 #include "writer/placement.h"
 #include "writer/shapes.h"
 #include "writer/structure.h"
@@ -479,12 +479,7 @@ void collect_layers(Picture& picture) {
   size_t signal = 0, plane = 0;
   const Layer* last_signal = nullptr;
   const Layer* first_signal = nullptr;
-  const Layer* named_top = nullptr;
-  const Layer* named_bottom = nullptr;
   for (const Layer* layer : picture.copper) {
-    // The layers a flipped padstack swaps: the last ones named top and bottom.
-    if (equals_ignore_case(layer->name, "top")) named_top = layer;
-    if (equals_ignore_case(layer->name, "bottom")) named_bottom = layer;
     std::string_view colour;
     if (layer->layer_type == type_plane) {
       colour = plane_colours[plane++ % std::size(plane_colours)];
@@ -501,6 +496,9 @@ void collect_layers(Picture& picture) {
     }
     picture.colours[layer] = colour;
   }
+  const FlipLayers flip = find_flip_layers(picture.design);
+  const Layer* named_top = flip.top;
+  const Layer* named_bottom = flip.bottom;
   // Pins are drawn as they stand on the component's own side: a front
   // component on the top layer; a back component shows its top-layer shapes
   // mirrored with it, so both come from the same entry.
