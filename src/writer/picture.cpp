@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -899,18 +900,16 @@ void open_colour_group(Picture& picture, std::string_view colour) {
 // Planes of every plane layer, the lower layers first: its plane shapes
 // with a net and, when it has one and a net of its own, the whole outline.
 void write_planes(Picture& picture) {
-  std::unordered_map<int16_t, std::vector<const Shape*>> planes;
-  for (const Shape* shape = picture.design.plane_shapes; shape != nullptr; shape = shape->next)
-    if (shape->net != nullptr) planes[shape->layer].push_back(shape);
+  const PlanesByLayer planes = planes_with_net(picture.design);
   const Shape* boundary = picture.design.boundary_shape;
   const FigureStyle style{Role::plane, {}, 0.0};
   for (auto layer = picture.copper.rbegin(); layer != picture.copper.rend(); ++layer) {
     if ((*layer)->layer_type != type_plane) continue;
-    auto found = planes.find((*layer)->layer_number);
-    if (found == planes.end()) continue;
+    const std::span<Shape* const> layer_planes = planes_of(planes, (*layer)->layer_number);
+    if (layer_planes.empty()) continue;
     open_colour_group(picture, colour_of_layer(picture, *layer));
-    for (const Shape* shape : found->second) put_figure(picture, *shape, 0.0f, 0.0f, false, style);
-    if ((*layer)->plane_net != nullptr && boundary != nullptr)
+    for (const Shape* shape : layer_planes) put_figure(picture, *shape, 0.0f, 0.0f, false, style);
+    if (outline_is_plane(**layer, layer_planes) && boundary != nullptr)
       put_polygon(picture, *boundary, false, style);
     picture.out().put("</g>\n");
   }

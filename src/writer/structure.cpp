@@ -336,22 +336,6 @@ void write_boundary_path(DesignState& design, DesignStream& stream) {
 // ---------------------------------------------------------------------------
 // Layers and planes.
 
-using PlanesByLayer = std::unordered_map<int16_t, std::vector<Shape*>>;
-
-// The plane shapes that carry a net, per layer number, in list order.
-PlanesByLayer planes_with_net(const DesignState& design) {
-  PlanesByLayer planes;
-  for (Shape* shape = design.plane_shapes; shape != nullptr; shape = shape->next)
-    if (shape->net != nullptr) planes[shape->layer].push_back(shape);
-  return planes;
-}
-
-std::span<Shape* const> planes_of(const PlanesByLayer& planes, int16_t layer_number) {
-  auto found = planes.find(layer_number);
-  if (found == planes.end()) return {};
-  return found->second;
-}
-
 void write_name(DesignStream& stream, std::string& name) { stream.out.put(quote_name(stream, name)); }
 
 void write_direction(DesignStream& stream, int16_t direction) {
@@ -391,12 +375,12 @@ void write_plane(DesignState& design, DesignStream& stream, Net& net, const Shap
 }
 
 // The planes drawn on a plane layer, then the whole board outline as a plane
-// of the layer's own net when the layer has planes and a net.
+// of the layer's own net.
 void write_planes_of_layer(DesignState& design, DesignStream& stream, const Layer& layer,
                            std::span<Shape* const> planes) {
   for (Shape* plane : planes) write_plane(design, stream, *plane->net, *plane);
   Shape* outline = design.boundary_shape;
-  if (planes.empty() || layer.plane_net == nullptr || outline == nullptr) return;
+  if (!outline_is_plane(layer, planes) || outline == nullptr) return;
   outline->kind = shape_plane;
   outline->layer = layer.layer_number;
   outline->net = layer.plane_net;
@@ -493,6 +477,23 @@ std::optional<Box> boundary_rect(const Shape* outline_items) {
   box.min_y = box.min_y - margin;
   box.min_x = box.min_x - margin;
   return box;
+}
+
+PlanesByLayer planes_with_net(const DesignState& design) {
+  PlanesByLayer planes;
+  for (Shape* shape = design.plane_shapes; shape != nullptr; shape = shape->next)
+    if (shape->net != nullptr) planes[shape->layer].push_back(shape);
+  return planes;
+}
+
+std::span<Shape* const> planes_of(const PlanesByLayer& planes, int16_t layer_number) {
+  auto found = planes.find(layer_number);
+  if (found == planes.end()) return {};
+  return found->second;
+}
+
+bool outline_is_plane(const Layer& layer, std::span<Shape* const> planes) {
+  return !planes.empty() && layer.plane_net != nullptr;
 }
 
 bool points_near(const Point& a, const Point& b, float tolerance) {

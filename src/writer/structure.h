@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 #include "design/design_state.h"
 #include "driver/report.h"
@@ -20,6 +23,16 @@ int16_t write_boundary(DesignState& design, DesignStream& stream, Report& report
 // larger extent (worked out in double precision, stored as a float). None
 // when no item has a point.
 std::optional<Box> boundary_rect(const Shape* outline_items);
+
+// The plane shapes that carry a net, per layer number, in list order.
+using PlanesByLayer = std::unordered_map<int16_t, std::vector<Shape*>>;
+PlanesByLayer planes_with_net(const DesignState& design);
+// The planes of one layer number; empty when it has none.
+std::span<Shape* const> planes_of(const PlanesByLayer& planes, int16_t layer_number);
+// True when the whole board outline is also a plane of the layer: the layer
+// has planes and a net of its own.
+bool outline_is_plane(const Layer& layer, std::span<Shape* const> planes);
+
 // Moves the points of `item` and of every item chained to it, end to end,
 // into the point list of `destination`, marking the items chained.
 void chain_outline(DesignState& design, Shape* item, Shape& destination);
