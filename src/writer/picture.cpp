@@ -255,6 +255,17 @@ void put_point_list(Picture& picture, const Shape& shape, bool negate_x) {
   });
 }
 
+// The four corners of a box as a polygon's points, counter-clockwise from
+// its lower left.
+void put_box_corners(Picture& picture, const Box& box) {
+  const Point corners[] = {{box.min_x, box.min_y, nullptr}, {box.max_x, box.min_y, nullptr},
+                           {box.max_x, box.max_y, nullptr}, {box.min_x, box.max_y, nullptr}};
+  for (const Point& corner : corners) {
+    if (&corner != corners) picture.out().put_char(' ');
+    put_point(picture, corner, false);
+  }
+}
+
 // "M x y L x y ..." of an open path through the points; a single point is
 // drawn as a path of no length, which round caps show as a dot.
 void put_path_data(Picture& picture, const Shape& shape) {
@@ -372,12 +383,7 @@ void put_rect(Picture& picture, const Shape& shape, float ox, float oy,
   TextOut& out = picture.out();
   open_filled(picture, "polygon", style, 0.0f);
   out.put(" points=\"");
-  const Point corners[] = {{box.min_x, box.min_y, nullptr}, {box.max_x, box.min_y, nullptr},
-                           {box.max_x, box.max_y, nullptr}, {box.min_x, box.max_y, nullptr}};
-  for (const Point& corner : corners) {
-    if (&corner != corners) out.put_char(' ');
-    put_point(picture, corner, false);
-  }
+  put_box_corners(picture, box);
   out.put("\"/>\n");
 }
 
@@ -800,12 +806,7 @@ void write_image_outline(Picture& picture, const ImageOutline& outline, double w
   out.put("<polygon class=\"ol\"");
   put_attribute(picture, "stroke-width", width);
   out.put(" points=\"");
-  const Point corners[] = {{box.min_x, box.min_y, nullptr}, {box.max_x, box.min_y, nullptr},
-                           {box.max_x, box.max_y, nullptr}, {box.min_x, box.max_y, nullptr}};
-  for (const Point& corner : corners) {
-    if (&corner != corners) out.put_char(' ');
-    put_point(picture, corner, false);
-  }
+  put_box_corners(picture, box);
   out.put("\"/>\n");
 }
 
@@ -874,12 +875,7 @@ void write_boundary(Picture& picture) {
   out.put_char(' ');
   put_layout_number(out, picture.line * 4.0);
   out.put("\" points=\"");
-  const Point corners[] = {{box.min_x, box.min_y, nullptr}, {box.max_x, box.min_y, nullptr},
-                           {box.max_x, box.max_y, nullptr}, {box.min_x, box.max_y, nullptr}};
-  for (const Point& corner : corners) {
-    if (&corner != corners) out.put_char(' ');
-    put_point(picture, corner, false);
-  }
+  put_box_corners(picture, box);
   out.put("\"/>\n");
   const Shape* boundary = picture.design.boundary_shape;
   if (boundary == nullptr || boundary->first_point == nullptr) return;
