@@ -47,15 +47,6 @@ double leading_real(std::string_view text) {
   return std::strtod(copy.c_str(), nullptr);
 }
 
-// A double rounded to a 32-bit float; beyond the float range it becomes an
-// infinity, as the hardware rounds it.
-float to_float(double value) {
-  constexpr double overflow = 0x1.ffffffp+127;  // halfway above the largest float
-  if (value >= overflow) return std::numeric_limits<float>::infinity();
-  if (value <= -overflow) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
-}
-
 bool is_c_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -308,7 +299,7 @@ std::optional<std::string> length_value(const DesignState& design,
   std::vector<std::string_view> tokens = blank_separated(*value);
   if (tokens.empty()) return std::nullopt;
   if (tokens[0] == "-1") return "-1";
-  float length = to_float(leading_real(tokens[0]));
+  float length = narrow_to_float(leading_real(tokens[0]));
   if (length <= 0.0f) return std::nullopt;
   if (tokens.size() > 1 && is_length_unit(tokens[1]) &&
       !equals_ignore_case(tokens[1], effective_file_units(design)))
@@ -320,7 +311,7 @@ std::optional<std::string> power_value(const std::optional<std::string>& value) 
   if (!value) return std::nullopt;
   std::vector<std::string_view> tokens = blank_separated(*value);
   if (tokens.empty()) return std::nullopt;
-  float power = to_float(leading_real(tokens[0]));
+  float power = narrow_to_float(leading_real(tokens[0]));
   if (power == -1.0f) return "-1";
   if (power <= 0.0f) return std::nullopt;
   bool has_point = tokens[0].find('.') != std::string_view::npos;
