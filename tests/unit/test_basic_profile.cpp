@@ -413,6 +413,46 @@ TEST(BasicProfileRules, FrameNamesAndNumbers) {
   });
 }
 
+// Each writer that prints a float must take the basic number rule: one tiny
+// or huge value in every section, and not one exponent left in the file.
+TEST(BasicProfileRules, NoExponentInAnySection) {
+  Design d;
+  d.library = "  (padStyleDef \"TINY\" (padShape (layerType Signal) (padShapeType Rect)"
+              " (shapeWidth 0.00002) (shapeHeight 20)))\n"
+              "  (viaStyleDef \"V1\" (viaShape (layerType Signal) (viaShapeType Ellipse)"
+              " (shapeWidth 30) (shapeHeight 30)))\n"
+              "  (patternDef \"PAT\" (multiLayer (pad (padNum 1) (padStyleRef \"TINY\") (pt 0 0))))\n"
+              "  (compDef \"PART\" (attachedPattern (patternName \"PAT\")))\n";
+  d.netlist = "  (globalAttrs (attr \"WIDTH\" \"0.0000035\"))\n"
+              "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n"
+              "  (net \"N1\" (attr \"WIDTH\" \"0.0000015\"))\n"
+              "  (netclass \"C1\" (netNameRef \"N1\") (attr \"LENGTH_MAX\" \"0.0000045\"))\n"
+              "  (netclass \"C2\")\n"
+              "  (classToClassRules (classNameRef \"C1\") (classNameRef \"C2\")"
+              " (attr \"CLEARANCE\" \"0.0000025\"))\n";
+  d.layers = "  (layerDef \"Inner\" (layerNum 3) (layerType Signal)"
+             " (lineToLineClearance 0.000007))\n";
+  d.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 0.0000025 500))\n"
+                  "    (via (viaStyleRef \"V1\") (pt 0.0000005 100) (netNameRef \"N1\"))\n";
+  // The newest outline item, a long edge, starts the boundary path.
+  d.contents = "  (layerContents (layerNumRef 5) (line (pt 1000 0) (pt 12345678 0)))\n";
+  check_rule_cases({
+      {"O5 numbers in every section",
+       d,
+       {"   (rect pcb -617284 -617284 12962962 618284)\n", "       1000 0 12345678 0",
+        "   (rule (clearance 0.000007 (type wire_wire)))\n", "  (rule (width 0.0000035))\n",
+        "   (place U1 0.0000025 500 front 0 \n", "    (rect Top -0.00001 -10 0.00001 10))\n",
+        "   (rule (width 0.0000015))\n", "   (circuit (length 0.0000045 -1))\n",
+        "   (rule (clearance 0.0000025))\n", "  (via V1 0.0000005 100\n"},
+       {"e-0", "e+0"},
+       {"   (rect pcb -617284 -617284 1.2963e+07 618284)\n", "       1000 0 1.23457e+07 0",
+        "   (rule (clearance 7e-06 (type wire_wire)))\n", "  (rule (width 3.5e-06))\n",
+        "   (place U1 2.5e-06 500 front 0 \n", "    (rect Top -1e-05 -10 1e-05 10))\n",
+        "   (rule (width 1.5e-06))\n", "   (circuit (length 4.5e-06 -1))\n",
+        "   (rule (clearance 2.5e-06))\n", "  (via V1 5e-07 100\n"}},
+  });
+}
+
 TEST(BasicProfileRules, LibraryWithoutCopperlessStyles) {
   Design flipped;
   flipped.library =
@@ -463,6 +503,18 @@ TEST(BasicProfileRules, PinsLine) {
   // fanout pin it would have been.
   Design copperless = one_part("MASK");
   copperless.layers = "  (layerDef \"GNDP\" (layerNum 4) (layerType Plane) (netNameRef \"N1\"))\n";
+  // The pin map names pad 1 last without a pin name: the pin "a" still lands
+  // on pad 1, whose image pin has no mapped name, so the pin part stays as
+  // the node gives it.
+  Design unnamed = one_part("P1");
+  unnamed.library =
+      "  (patternDef \"PAT\" (multiLayer\n"
+      "    (pad (padNum 1) (padStyleRef \"P1\") (pt 0 0))\n"
+      "    (pad (padNum 2) (padStyleRef \"P1\") (pt 100 0))))\n"
+      "  (compDef \"PART\" (attachedPattern (patternName \"PAT\")\n"
+      "    (padPinMap (padNum 1) (compPinRef \"A\") (padNum 2) (compPinRef \"B\") (padNum 1))))\n";
+  unnamed.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n"
+                    "  (net \"N1\" (node \"u1\" \"a\") (node \"u1\" \"b\"))\n";
   check_rule_cases({
       {"O10 pin references",
        names,
@@ -474,6 +526,11 @@ TEST(BasicProfileRules, PinsLine) {
        {"   (pins  U1-B)\n   (rule (power_fanout (order pin_cap_via)))\n"},
        {"U1-A"},
        {"   (pins  U1-B U1-A)\n"}},
+      {"O10 pad without a mapped pin name",
+       unnamed,
+       {"   (pin P1 MiscPinDes1 0 0 )\n", "   (pins  U1-B U1-a)\n"},
+       {},
+       {"   (pins  u1-b u1-a)\n"}},
   });
 }
 
