@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,17 +16,11 @@
 #include "driver/memory.h"
 #include "driver/report.h"
 #include "driver/text_out.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A report whose console is a temporary file, so the text can be compared.
 struct CapturedReport {
@@ -159,10 +151,7 @@ TEST(ParseCommandLine, AcceptsAndRejectsAsDocumented) {
 TEST(ParseCommandLine, OpenLogReceivesTheBannerAndLaterLines) {
   fs::path dir = scratch_dir("log");
   std::string log = (dir / "run.log").string();
-  {
-    std::ofstream old(log);
-    old << "old content\n";
-  }
+  write_file(log, "old content\n");
   CapturedReport captured;
   Options options;
   ASSERT_EQ(parse_command_line(options, captured.report, {"in.txt", "-log", log, "-o", "o.dsn"}),
@@ -177,10 +166,7 @@ TEST(ParseCommandLine, OpenLogReceivesTheBannerAndLaterLines) {
 TEST(ParseCommandLine, LogThatIsTheInputFileIsRefusedBeforeItIsCreated) {
   fs::path dir = scratch_dir("log_input");
   fs::path input = dir / "in.pcb";
-  {
-    std::ofstream out(input);
-    out << "ORVEX_ASCII\n";
-  }
+  write_file(input, "ORVEX_ASCII\n");
   CapturedReport captured;
   Options options;
   std::string other_spelling = (dir / "." / "in.pcb").string();
@@ -193,7 +179,7 @@ TEST(ParseCommandLine, LogThatIsTheInputFileIsRefusedBeforeItIsCreated) {
 TEST(SameExistingFile, ComparesFilesNotTexts) {
   fs::path dir = scratch_dir("same");
   fs::path a = dir / "a.pcb";
-  std::ofstream(a) << "x";
+  write_file(a, "x");
   EXPECT_TRUE(same_existing_file(a.string(), (dir / "." / "a.pcb").string()));
   EXPECT_FALSE(same_existing_file(a.string(), (dir / "b.pcb").string()));
   EXPECT_FALSE(same_existing_file((dir / "b.pcb").string(), (dir / "b.pcb").string()));

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,25 +13,9 @@
 #include "writer/frame.h"
 #include "writer/images.h"
 #include "writer/padstacks.h"
+#include "test_support.h"
 
 namespace {
-
-std::string temp_path(const std::string& tag) {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + tag;
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return testing::TempDir() + name + ".out";
-}
-
-std::string read_and_remove(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  in.close();
-  std::remove(path.c_str());
-  return text.str();
-}
 
 struct PointXY {
   float x;
@@ -50,8 +32,8 @@ using Writer = int16_t (*)(DesignState&, DesignStream&, Report&);
 
 // Runs one writer over the design into temporary files and gives their text.
 Written run_writer(DesignState& design, Writer writer) {
-  const std::string out_path = temp_path("out");
-  const std::string report_path = temp_path("report");
+  const std::string out_path = test_temp_path("out");
+  const std::string report_path = test_temp_path("report");
   Report report;
   EXPECT_TRUE(report.log.open_file(report_path));
   report.log_open = true;

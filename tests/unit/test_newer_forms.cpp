@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "reader/frame.h"
 #include "reader/styles.h"
 #include "scan/token_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -478,13 +478,6 @@ TEST(BoardOutlineObject, CountsOnlyOnTheBoardLayer) {
 
 // ---- which outline counts ----
 
-std::string write_input(const std::string& name, const std::string& content) {
-  const std::filesystem::path path =
-      std::filesystem::path(testing::TempDir()) / ("boardxlate_newer_" + name + ".pcb");
-  std::ofstream(path, std::ios::binary) << content;
-  return path.string();
-}
-
 // A whole design read from a file, with nothing set up beforehand.
 struct FileReading {
   DesignState design;
@@ -498,7 +491,7 @@ struct FileReading {
     std::fclose(console);
   }
   int16_t read(const std::string& name, const std::string& content) {
-    return read_design_file(write_input(name, content), tokens, design, report);
+    return read_design_file(write_temp_file(name + ".pcb", content), tokens, design, report);
   }
 };
 

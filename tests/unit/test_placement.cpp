@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,17 +14,11 @@
 #include "driver/report.h"
 #include "writer/frame.h"
 #include "writer/placement.h"
+#include "test_support.h"
 
 namespace {
 
 using Value = std::optional<std::string>;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Attr {
   std::string name;

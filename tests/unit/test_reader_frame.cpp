@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "driver/report.h"
 #include "reader/frame.h"
 #include "scan/token_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -35,12 +35,6 @@ struct CapturedReport {
     return text;
   }
 };
-
-std::string write_input(const std::string& name, const std::string& content) {
-  fs::path path = fs::path(testing::TempDir()) / ("boardxlate_frame_" + name + ".pcb");
-  std::ofstream(path, std::ios::binary) << content;
-  return path.string();
-}
 
 struct FrameCase {
   const char* title;
@@ -105,7 +99,7 @@ TEST(ReadDesignFile, SectionsUnitsAndFailures) {
   };
   int n = 0;
   for (const FrameCase& c : cases) {
-    std::string name = write_input("case" + std::to_string(n++), c.input);
+    std::string name = write_temp_file("case" + std::to_string(n++) + ".pcb", c.input);
     TokenReader tokens;
     DesignState design;
     CapturedReport captured;

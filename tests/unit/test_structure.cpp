@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "driver/report.h"
 #include "writer/frame.h"
 #include "writer/structure.h"
+#include "test_support.h"
 
 namespace {
 
@@ -26,13 +25,6 @@ struct XY {
   float y;
   bool operator==(const XY&) const = default;
 };
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<XY> points_of(const Shape& shape) {
   std::vector<XY> points;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/token_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -156,16 +157,6 @@ TEST(TokenReader, ReadingIdioms) {
 // on both sides of a block end, after a comment line that fills the rest.
 constexpr size_t input_block = size_t{1} << 20;
 
-std::string write_input_file(const std::string& name, const std::string& content) {
-  std::string path = testing::TempDir() + "/boardxlate_tokens_" + name;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return path;
-  std::fwrite(content.data(), 1, content.size(), file);
-  std::fclose(file);
-  return path;
-}
-
 struct FileRead {
   std::vector<std::string> tokens;
   int32_t line_at_end = 0;  // after the first read that found no token
@@ -175,7 +166,7 @@ FileRead read_file_tokens(const std::string& name, const std::string& content) {
   FileRead got;
   TokenReader reader;
   Report report;
-  std::string path = write_input_file(name, content);
+  std::string path = write_temp_file(name, content);
   if (open_token_reader(reader, path, report) != 0) return got;
   configure_token_reader(reader, '"', '#', "()");
   std::string buffer;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "driver/report.h"
 #include "writer/frame.h"
 #include "writer/wiring.h"
+#include "test_support.h"
 
 namespace {
 
@@ -19,13 +18,6 @@ struct XY {
   float x;
   float y;
 };
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class WiringWriter : public testing::Test {
  protected:

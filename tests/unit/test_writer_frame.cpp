@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,17 +13,11 @@
 #include "reader/frame.h"
 #include "scan/token_reader.h"
 #include "writer/frame.h"
+#include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A design stream into a file of its own; text() closes it and reads it back.
 struct StreamToFile {
@@ -200,7 +192,7 @@ TEST(WriteDesignFile, DesignNameIsTheQuotedInputNameAndTheInputNameStays) {
   design.file_units = "mm";
   Options options;
   options.input_name = "my board's (1).pcb";
-  fs::path path = fs::path(testing::TempDir()) / "boardxlate_writer_frame.dsn";
+  const fs::path path = test_temp_path("frame.dsn");
   options.output_name = path.string();
   CapturedReport captured;
   write_design_file(options, design, captured.report);
@@ -234,8 +226,7 @@ TEST(WriteDesignFile, AFullDeviceFailsAtTheEndAfterEverySection) {
       " (layerContents (layerNumRef 3)\n"
       "  (line (pt 0 0) (pt 1000 0) (width 1)) (line (pt 1000 0) (pt 1000 500) (width 1))\n"
       "  (line (pt 1000 500) (pt 0 500) (width 1)) (line (pt 0 500) (pt 0 0) (width 1))))\n";
-  fs::path in_path = fs::path(testing::TempDir()) / "boardxlate_writer_full.pcb";
-  std::ofstream(in_path, std::ios::binary) << input;
+  const fs::path in_path = write_temp_file("full.pcb", input);
 
   DesignState design;
   TokenReader tokens;
