@@ -44,6 +44,10 @@ constexpr double hatch_fraction = 0.006;
 constexpr double image_line_fraction = 0.04;
 // Average advance of a sans-serif character, in text heights.
 constexpr double char_width = 0.6;
+// The font size texts are laid out at before they are scaled to the board:
+// renderers hint and space glyphs at the size given, and garble a text whose
+// size is a small fraction of a unit (a board in inches or millimetres).
+constexpr double text_layout_size = 20.0;
 
 constexpr std::string_view top_colour = "#d62728";
 constexpr std::string_view bottom_colour = "#1f77b4";
@@ -1006,12 +1010,17 @@ void write_board(Picture& picture) {
   picture.out().put("</g>\n");
 }
 
+// A text whose baseline starts at (x, y) of the view, as high as the
+// picture's text height.
 void write_text(Picture& picture, double x, double y, std::string_view escaped) {
   TextOut& out = picture.out();
-  out.put("<text");
-  put_attribute(picture, "x", x);
-  put_attribute(picture, "y", y);
-  put_attribute(picture, "font-size", picture.text);
+  const double scale = picture.text / text_layout_size;
+  out.put("<text transform=\"scale(");
+  put_layout_number(out, scale);
+  out.put(")\"");
+  put_attribute(picture, "x", x / scale);
+  put_attribute(picture, "y", y / scale);
+  put_attribute(picture, "font-size", text_layout_size);
   out.put_char('>');
   out.put(escaped);
   out.put("</text>\n");

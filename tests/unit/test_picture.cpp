@@ -368,6 +368,25 @@ TEST_F(PictureTest, BasicFormNamesAreDecodedFromUtf8) {
   EXPECT_NE(svg.find("<title>&quot;R&#xe9; 1&quot;</title>"), std::string::npos) << svg;
 }
 
+// A board two inches wide: its texts would be 0.055 high. Renderers garble
+// glyphs laid out at such a size, so every text is laid out at 20 and scaled.
+TEST_F(PictureTest, TextsOfASmallBoardAreLaidOutAtAReadableSize) {
+  design.file_units = "in";
+  design.outline_shapes = nullptr;
+  push_shape(design.outline_shapes, shape(shape_path, board_layer, 0, {{0, 0}, {2, 0}, {2, 1}}));
+  const std::string svg = draw();
+  size_t texts = 0;
+  for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+    const std::string element = svg.substr(at, svg.find('>', at) - at);
+    ++texts;
+    EXPECT_NE(element.find(" font-size=\"20\""), std::string::npos) << element;
+    const size_t scale = element.find("transform=\"scale(");
+    ASSERT_NE(scale, std::string::npos) << element;
+    EXPECT_NEAR(std::strtod(element.c_str() + scale + 17, nullptr) * 20, 0.055, 1e-7) << element;
+  }
+  EXPECT_GT(texts, 5u);  // the title and the legend rows
+}
+
 TEST_F(PictureTest, ABoardOfNoExtentStillHasAView) {
   design.outline_shapes = nullptr;
   push_shape(design.outline_shapes, shape(shape_path, board_layer, 0, {{5, 5}, {5, 5}}));
