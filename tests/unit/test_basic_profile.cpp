@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "driver/run.h"
 #include "writer/basic_profile.h"
 #include "writer/padstacks.h"
+#include "test_support.h"
 
 namespace {
 
@@ -248,17 +248,9 @@ TEST_F(Copper, PadstackLeavesOutShapesWithoutAFigure) {
   PadStyle& odd = style({{1, 0}, {2, shape_rect}});
   odd.flags |= padstack_wanted;
   auto padstacks = [&](OutputProfile profile) {
-    const std::string path = testing::TempDir() + "basic_profile_padstacks.out";
     Report report;
-    DesignStream stream;
-    stream.profile = profile;
-    EXPECT_TRUE(stream.out.open_file(path));
-    write_padstacks(design, stream, report);
-    EXPECT_TRUE(stream.out.close());
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return written([&](DesignStream& stream) { write_padstacks(design, stream, report); },
+                   profile);
   };
   EXPECT_EQ(padstacks(OutputProfile::basic),
             "  (padstack S\n   (shape\n    (rect Bottom -5 -5 5 5))\n  )\n");
@@ -267,13 +259,6 @@ TEST_F(Copper, PadstackLeavesOutShapesWithoutAFigure) {
 }
 
 // --- Whole translations, one rule at a time ---------------------------------
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Scratch {
   fs::path dir;

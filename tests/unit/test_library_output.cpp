@@ -2,8 +2,6 @@
 // with their per-layer shapes, and the mirrored padstacks of flipped pads.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,17 +30,10 @@ using Writer = int16_t (*)(DesignState&, DesignStream&, Report&);
 
 // Runs one writer over the design into temporary files and gives their text.
 Written run_writer(DesignState& design, Writer writer) {
-  const std::string out_path = test_temp_path("out");
-  const std::string report_path = test_temp_path("report");
-  Report report;
-  EXPECT_TRUE(report.log.open_file(report_path));
-  report.log_open = true;
-  DesignStream stream;
-  EXPECT_TRUE(stream.out.open_file(out_path));
-  EXPECT_EQ(writer(design, stream, report), 0);
-  EXPECT_TRUE(stream.out.close());
-  EXPECT_TRUE(report.log.close());
-  return {read_and_remove(out_path), read_and_remove(report_path)};
+  WrittenFiles files = write_to_files(
+      [&](DesignStream& stream, Report& report) { return writer(design, stream, report); });
+  EXPECT_EQ(files.status, 0);
+  return {std::move(files.output), std::move(files.messages)};
 }
 
 class LibraryOutput : public testing::Test {

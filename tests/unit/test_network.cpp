@@ -2,10 +2,6 @@
 // and the power-fanout analysis against the net's plane layers.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,29 +9,9 @@
 #include "driver/report.h"
 #include "writer/frame.h"
 #include "writer/network.h"
+#include "test_support.h"
 
 namespace {
-
-std::string temp_path() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name() + ".out";
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return ::testing::TempDir() + name;
-}
-
-std::string written(const std::function<void(DesignStream&)>& write) {
-  std::string path = temp_path();
-  DesignStream stream;
-  EXPECT_TRUE(stream.out.open_file(path));
-  write(stream);
-  EXPECT_TRUE(stream.out.close());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::remove(path.c_str());
-  return text.str();
-}
 
 struct ShapeRow {
   int16_t layer;

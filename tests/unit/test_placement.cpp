@@ -3,7 +3,7 @@
 // and the converters of attribute values.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -48,26 +48,11 @@ class PlacementWriter : public testing::Test {
     return made;
   }
 
-  template <class Write>
-  std::string capture(Write&& write) {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->name()) + "_" + std::to_string(++runs);
-    for (char& c : name)
-      if (c == '/') c = '_';
-    std::string base = testing::TempDir() + "placement_" + name;
-    Report report;
-    EXPECT_TRUE(report.log.open_file(base + ".log"));
-    report.log_open = true;
-    DesignStream stream;
-    EXPECT_TRUE(stream.out.open_file(base + ".out"));
-    status = write(stream, report);
-    EXPECT_TRUE(stream.out.close());
-    EXPECT_TRUE(report.log.close());
-    messages = read_file(base + ".log");
-    std::string text = read_file(base + ".out");
-    std::remove((base + ".out").c_str());
-    std::remove((base + ".log").c_str());
-    return text;
+  std::string capture(const std::function<int16_t(DesignStream&, Report&)>& write) {
+    WrittenFiles files = write_to_files(write);
+    status = files.status;
+    messages = std::move(files.messages);
+    return std::move(files.output);
   }
 
   std::string section() {
@@ -91,7 +76,6 @@ class PlacementWriter : public testing::Test {
   DesignState design;
   std::string messages;
   int16_t status = -1;
-  int runs = 0;
 };
 
 TEST_F(PlacementWriter, WritesEachImageWithItsComponentsInInstanceOrder) {

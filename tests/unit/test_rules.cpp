@@ -2,38 +2,14 @@
 // lines, class entries and class_class entries.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 
 #include "design/design_state.h"
 #include "writer/frame.h"
 #include "writer/rules.h"
+#include "test_support.h"
 
 namespace {
-
-std::string temp_path() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name() + ".out";
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return ::testing::TempDir() + name;
-}
-
-std::string written(const std::function<void(DesignStream&)>& write) {
-  std::string path = temp_path();
-  DesignStream stream;
-  EXPECT_TRUE(stream.out.open_file(path));
-  write(stream);
-  EXPECT_TRUE(stream.out.close());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::remove(path.c_str());
-  return text.str();
-}
 
 class RulesTest : public ::testing::Test {
  protected:

@@ -2,40 +2,15 @@
 // offsets, mirroring and the figures that write nothing.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "design/design_state.h"
 #include "writer/frame.h"
 #include "writer/shapes.h"
+#include "test_support.h"
 
 namespace {
-
-std::string temp_path(const std::string& tag) {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + tag;
-  for (char& c : name)
-    if (c == '/') c = '_';
-  return testing::TempDir() + name + ".out";
-}
-
-// Runs `write` on a fresh stream into a temporary file and gives the text.
-std::string capture(const std::function<void(DesignStream&)>& write) {
-  static int serial = 0;
-  const std::string path = temp_path(std::to_string(++serial));
-  DesignStream stream;
-  EXPECT_TRUE(stream.out.open_file(path));
-  write(stream);
-  EXPECT_TRUE(stream.out.close());
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::remove(path.c_str());
-  return text.str();
-}
 
 struct PointXY {
   float x;
@@ -70,7 +45,7 @@ class ShapeWriter : public testing::Test {
   }
 
   std::string write(const Shape& figure, float x_offset = 0.0f, float y_offset = 0.0f) {
-    return capture([&](DesignStream& stream) {
+    return written([&](DesignStream& stream) {
       write_shape(design, stream, figure, x_offset, y_offset);
     });
   }

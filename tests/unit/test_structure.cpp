@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -79,26 +79,11 @@ class StructureWriter : public testing::Test {
 
   // Runs `write` with the design file and the report going to temporary
   // files; keeps both texts and gives the status.
-  template <class Write>
-  int16_t run(Write&& write) {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->name()) + "_" + std::to_string(++runs);
-    for (char& c : name)
-      if (c == '/') c = '_';
-    std::string base = testing::TempDir() + "structure_" + name;
-    Report report;
-    EXPECT_TRUE(report.log.open_file(base + ".log"));
-    report.log_open = true;
-    DesignStream stream;
-    EXPECT_TRUE(stream.out.open_file(base + ".out"));
-    int16_t status = write(stream, report);
-    EXPECT_TRUE(stream.out.close());
-    EXPECT_TRUE(report.log.close());
-    output = read_file(base + ".out");
-    messages = read_file(base + ".log");
-    std::remove((base + ".out").c_str());
-    std::remove((base + ".log").c_str());
-    return status;
+  int16_t run(const std::function<int16_t(DesignStream&, Report&)>& write) {
+    WrittenFiles files = write_to_files(write);
+    output = std::move(files.output);
+    messages = std::move(files.messages);
+    return files.status;
   }
 
   int16_t structure() {
@@ -129,7 +114,6 @@ class StructureWriter : public testing::Test {
   DesignState design;
   std::string output;
   std::string messages;
-  int runs = 0;
 };
 
 TEST_F(StructureWriter, WritesTheWholeSectionOfASmallBoard) {

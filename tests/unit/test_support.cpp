@@ -45,3 +45,31 @@ std::string write_temp_file(const std::string& tag, const std::string& content) 
   EXPECT_TRUE(write_file(path, content)) << path;
   return path;
 }
+
+StreamToFile::StreamToFile(const std::string& tag) : path(test_temp_path(tag)) {
+  EXPECT_TRUE(stream.out.open_file(path)) << path;
+}
+
+std::string StreamToFile::text() {
+  EXPECT_TRUE(stream.out.close()) << path;
+  return read_and_remove(path);
+}
+
+std::string written(const std::function<void(DesignStream&)>& write, OutputProfile profile) {
+  StreamToFile file("written.out");
+  file.stream.profile = profile;
+  write(file.stream);
+  return file.text();
+}
+
+WrittenFiles write_to_files(const std::function<int16_t(DesignStream&, Report&)>& write) {
+  const std::string log_path = test_temp_path("report.log");
+  Report report;
+  EXPECT_TRUE(report.log.open_file(log_path)) << log_path;
+  report.log_open = true;
+  StreamToFile file("design.out");
+  const int16_t status = write(file.stream, report);
+  std::string output = file.text();
+  EXPECT_TRUE(report.log.close()) << log_path;
+  return {status, std::move(output), read_and_remove(log_path)};
+}

@@ -1,10 +1,16 @@
 // Helpers the unit tests share: files in the test temporary folder, named
-// after the running test so that tests running side by side never meet, and
-// reading a file back.
+// after the running test so that tests running side by side never meet,
+// reading a file back, and design streams and writer runs into such files.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include "driver/options.h"
+#include "driver/report.h"
+#include "writer/frame.h"
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
@@ -19,3 +25,25 @@ bool write_file(const std::filesystem::path& path, const std::string& content);
 std::string test_temp_path(const std::string& tag);
 // Writes the content into the file test_temp_path(tag) and gives its path.
 std::string write_temp_file(const std::string& tag, const std::string& content);
+
+// A design stream into a temporary file; text() closes it and gives what was
+// written, removing the file.
+struct StreamToFile {
+  std::string path;
+  DesignStream stream;
+  explicit StreamToFile(const std::string& tag);
+  std::string text();
+};
+
+// What `write` puts into a fresh design stream of the given profile.
+std::string written(const std::function<void(DesignStream&)>& write,
+                    OutputProfile profile = OutputProfile::quorvane);
+
+// A writer run with the design file and the report's log in temporary files:
+// the status the writer gave and the text of both files.
+struct WrittenFiles {
+  int16_t status;
+  std::string output;
+  std::string messages;
+};
+WrittenFiles write_to_files(const std::function<int16_t(DesignStream&, Report&)>& write);

@@ -2,7 +2,6 @@
 // and protection, vias, free pads, and the failure for an unknown layer.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,24 +58,11 @@ class WiringWriter : public testing::Test {
   }
 
   int16_t write() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->name()) + "_" + std::to_string(++runs);
-    for (char& c : name)
-      if (c == '/') c = '_';
-    std::string base = testing::TempDir() + "wiring_" + name;
-    Report report;
-    EXPECT_TRUE(report.log.open_file(base + ".log"));
-    report.log_open = true;
-    DesignStream stream;
-    EXPECT_TRUE(stream.out.open_file(base + ".out"));
-    int16_t status = write_wiring(design, stream, report);
-    EXPECT_TRUE(stream.out.close());
-    EXPECT_TRUE(report.log.close());
-    output = read_file(base + ".out");
-    messages = read_file(base + ".log");
-    std::remove((base + ".out").c_str());
-    std::remove((base + ".log").c_str());
-    return status;
+    WrittenFiles files = write_to_files(
+        [&](DesignStream& stream, Report& report) { return write_wiring(design, stream, report); });
+    output = std::move(files.output);
+    messages = std::move(files.messages);
+    return files.status;
   }
 
   DesignState design;
@@ -84,7 +70,6 @@ class WiringWriter : public testing::Test {
   Net* signal = nullptr;
   std::string output;
   std::string messages;
-  int runs = 0;
 };
 
 TEST_F(WiringWriter, EmptySection) {

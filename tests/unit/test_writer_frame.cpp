@@ -19,20 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A design stream into a file of its own; text() closes it and reads it back.
-struct StreamToFile {
-  fs::path path;
-  DesignStream stream;
-  explicit StreamToFile(const std::string& name)
-      : path(fs::path(testing::TempDir()) / ("boardxlate_writer_" + name + ".dsn")) {
-    EXPECT_TRUE(stream.out.open_file(path.string()));
-  }
-  std::string text() {
-    EXPECT_TRUE(stream.out.close());
-    return read_file(path);
-  }
-};
-
 struct CapturedReport {
   Report report;
   std::FILE* file = std::tmpfile();
