@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "driver/report.h"
 #include "writer/frame.h"
 #include "writer/picture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -27,20 +26,6 @@ struct XY {
   float x;
   float y;
 };
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string temp_path(const std::string& extension) {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  return (fs::path(testing::TempDir()) /
-          ("boardxlate_picture_" + std::string(info->name()) + extension))
-      .string();
-}
 
 // The report stream into a temporary file.
 struct CapturedReport {
@@ -82,8 +67,8 @@ class PictureTest : public testing::Test {
       push_shape(design.outline_shapes,
                  shape(shape_path, board_layer, 0, {corners[side], corners[(side + 1) % 4]}));
     options.input_name = "board.pcb";
-    options.output_name = temp_path(".dsn");
-    options.svg_name = temp_path(".svg");
+    options.output_name = test_temp_path("board.dsn");
+    options.svg_name = test_temp_path("board.svg");
   }
 
   ~PictureTest() override {
@@ -347,7 +332,7 @@ TEST_F(PictureTest, NamesAreEscapedAndTheFileRendersAtItsSize) {
   for (unsigned char c : svg) EXPECT_LT(c, 0x80) << "the file stays ASCII";
 
   if (!has_tool("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
-  const std::string png = temp_path(".png");
+  const std::string png = test_temp_path("board.png");
   const std::string command = "rsvg-convert -o '" + png + "' '" + *options.svg_name + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << svg;
   uint32_t width = 0, height = 0;
@@ -416,7 +401,7 @@ TEST_F(PictureTest, AFileThatCannotBeCreatedOrWrittenFails) {
     EXPECT_EQ(write_picture(options, design, captured.report), 1) << row.name;
     EXPECT_EQ(captured.text().substr(before.size()), row.report);
   }
-  options.svg_name = temp_path(".svg");
+  options.svg_name = test_temp_path("board.svg");
 }
 
 }  // namespace
