@@ -14,6 +14,7 @@
 #include "driver/report.h"
 #include "reader/board_objects.h"
 #include "scan/token_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ struct Reading {
 
   // Opens a text that starts right after the keyword of the item to read.
   void open(const std::string& text) {
-    open_token_reader_on_text(tokens, text, "t.pcb");
-    configure_token_reader(tokens, '"', '#', "()");
+    open_reader_on_text(tokens, text);
   }
 
   std::string next() {

@@ -9,6 +9,7 @@
 #include "driver/report.h"
 #include "reader/layers.h"
 #include "scan/token_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ struct PcbDesignReading {
   TokenReader tokens;
 
   explicit PcbDesignReading(const std::string& text, const char* units = "mil") {
-    open_token_reader_on_text(tokens, text, "t.pcb");
-    configure_token_reader(tokens, '"', '#', "()");
+    open_reader_on_text(tokens, text);
     design.file_units = units;
   }
 

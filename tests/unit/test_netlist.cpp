@@ -10,6 +10,7 @@
 #include "driver/report.h"
 #include "reader/netlist.h"
 #include "scan/token_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -36,8 +37,7 @@ class NetlistReader : public ::testing::Test {
 
   // Reads "(netlist" from the text, then hands the rest to the section reader.
   int16_t read(const std::string& text) {
-    open_token_reader_on_text(tokens, text, "t.pcb");
-    configure_token_reader(tokens, '"', '#', "()");
+    open_reader_on_text(tokens, text);
     EXPECT_EQ(take(), "(");
     EXPECT_EQ(take(), "netlist");
     return read_netlist_section(tokens, design, report);
@@ -140,8 +140,7 @@ TEST_F(NetlistReader, MalformedEntriesFailTheRead) {
     fresh.file_units = "mil";
     new_comp_def(fresh, "RES");
     TokenReader reader;
-    open_token_reader_on_text(reader, text, "t.pcb");
-    configure_token_reader(reader, '"', '#', "()");
+    open_reader_on_text(reader, text);
     std::string token;
     ASSERT_EQ(next_token(reader, token), 0);
     ASSERT_EQ(next_token(reader, token), 0);

@@ -55,8 +55,7 @@ struct Reading {
 
   // Opens a text that starts right after the keyword of the item to read.
   void open(const std::string& text) {
-    open_token_reader_on_text(tokens, text, "t.pcb");
-    configure_token_reader(tokens, '"', '#', "()");
+    open_reader_on_text(tokens, text);
   }
 
   std::string next() {

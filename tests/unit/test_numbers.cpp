@@ -8,6 +8,7 @@
 #include "design/design_state.h"
 #include "scan/float_narrowing.h"
 #include "scan/numbers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ struct NumberFixture {
   std::string buffer;
   NumberFixture(const char* units, const std::string& text) {
     if (units != nullptr) design.file_units = units;
-    open_token_reader_on_text(reader, text, "t.pcb");
-    configure_token_reader(reader, '"', '#', "()");
+    open_reader_on_text(reader, text);
   }
 };
 

@@ -12,6 +12,7 @@
 #include "driver/report.h"
 #include "reader/placed_patterns.h"
 #include "scan/token_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ struct MultiLayerReading {
 
   // Reads a text that starts with "(multiLayer".
   int16_t read(const std::string& text) {
-    open_token_reader_on_text(tokens, text, "t.pcb");
-    configure_token_reader(tokens, '"', '#', "()");
+    open_reader_on_text(tokens, text);
     std::string keyword;
     next_token(tokens, keyword);  // "("
     next_token(tokens, keyword);  // "multiLayer"

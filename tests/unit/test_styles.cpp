@@ -11,6 +11,7 @@
 #include "driver/report.h"
 #include "reader/styles.h"
 #include "scan/token_reader.h"
+#include "test_support.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ struct Reading {
 
   // Opens a text that starts right after the keyword of the entry to read.
   void open(const std::string& text) {
-    open_token_reader_on_text(tokens, text, "t.pcb");
-    configure_token_reader(tokens, '"', '#', "()");
+    open_reader_on_text(tokens, text);
   }
 
   std::string next() {

@@ -46,6 +46,15 @@ std::string write_temp_file(const std::string& tag, const std::string& content) 
   return path;
 }
 
+void configure_input_reader(TokenReader& reader) {
+  configure_token_reader(reader, '"', '#', "()");
+}
+
+void open_reader_on_text(TokenReader& reader, const std::string& text) {
+  open_token_reader_on_text(reader, text, "t.pcb");
+  configure_input_reader(reader);
+}
+
 StreamToFile::StreamToFile(const std::string& tag) : path(test_temp_path(tag)) {
   EXPECT_TRUE(stream.out.open_file(path)) << path;
 }

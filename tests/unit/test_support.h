@@ -1,6 +1,7 @@
 // Helpers the unit tests share: files in the test temporary folder, named
 // after the running test so that tests running side by side never meet,
-// reading a file back, and design streams and writer runs into such files.
+// reading a file back, token readers on a text, and design streams and
+// writer runs into temporary files.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "driver/options.h"
 #include "driver/report.h"
+#include "scan/token_reader.h"
 #include "writer/frame.h"
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
@@ -25,6 +27,12 @@ bool write_file(const std::filesystem::path& path, const std::string& content);
 std::string test_temp_path(const std::string& tag);
 // Writes the content into the file test_temp_path(tag) and gives its path.
 std::string write_temp_file(const std::string& tag, const std::string& content);
+
+// Sets the reader up for an input: the quote, comment and parenthesis
+// characters the input format uses.
+void configure_input_reader(TokenReader& reader);
+// Opens the reader on the text as an input named t.pcb, set up as above.
+void open_reader_on_text(TokenReader& reader, const std::string& text);
 
 // A design stream into a temporary file; text() closes it and gives what was
 // written, removing the file.

@@ -16,14 +16,9 @@ struct Tok {
   int32_t kind;
 };
 
-void open_text(TokenReader& reader, const std::string& text) {
-  open_token_reader_on_text(reader, text, "t.pcb");
-  configure_token_reader(reader, '"', '#', "()");
-}
-
 std::vector<Tok> all_tokens(const std::string& text) {
   TokenReader reader;
-  open_text(reader, text);
+  open_reader_on_text(reader, text);
   std::vector<Tok> out;
   std::string buffer;
   while (next_token(reader, buffer) == 0) out.push_back({buffer, reader.kind});
@@ -74,7 +69,7 @@ TEST(TokenReader, ClassifiesNumbers) {
   };
   for (const Case& c : cases) {
     TokenReader reader;
-    open_text(reader, c.text);
+    open_reader_on_text(reader, c.text);
     std::string buffer;
     ASSERT_EQ(next_token(reader, buffer), 0) << c.text;
     EXPECT_EQ(reader.kind, c.kind) << c.text;
@@ -89,7 +84,7 @@ TEST(TokenReader, ClassifiesNumbers) {
 
 TEST(TokenReader, RealsRoundInSinglePrecisionPerDigit) {
   TokenReader reader;
-  open_text(reader, "0.1 123.456");
+  open_reader_on_text(reader, "0.1 123.456");
   std::string buffer;
   ASSERT_EQ(next_token(reader, buffer), 0);
   EXPECT_EQ(reader.real_value, 1.0f / 10.0f);
@@ -101,7 +96,7 @@ TEST(TokenReader, RealsRoundInSinglePrecisionPerDigit) {
 
 TEST(TokenReader, CountsLineEnds) {
   TokenReader reader;
-  open_text(reader, "a\nb \\\nc\nd\n");
+  open_reader_on_text(reader, "a\nb \\\nc\nd\n");
   std::string buffer;
   next_token(reader, buffer);
   EXPECT_EQ(reader.line_number, 1);
@@ -131,7 +126,7 @@ TEST(TokenReader, CutsLongTokensAndKeepsLongLines) {
 
 TEST(TokenReader, ReadingIdioms) {
   TokenReader reader;
-  open_text(reader, "x ) (a (b c) d) e");
+  open_reader_on_text(reader, "x ) (a (b c) d) e");
   std::string buffer;
   EXPECT_EQ(next_token_is(reader, "X", buffer), 0);
   EXPECT_EQ(next_token_is(reader, "(", buffer), 1);
@@ -146,7 +141,7 @@ TEST(TokenReader, ReadingIdioms) {
   EXPECT_EQ(next_token_is(reader, "(", buffer), -1);
   EXPECT_EQ(skip_to_close(reader), -1);
 
-  open_text(reader, "a b\nc KEY d");
+  open_reader_on_text(reader, "a b\nc KEY d");
   EXPECT_EQ(scan_to_token(reader, "key"), 0);
   next_token(reader, buffer);
   EXPECT_EQ(buffer, "d");
@@ -168,7 +163,7 @@ FileRead read_file_tokens(const std::string& name, const std::string& content) {
   Report report;
   std::string path = write_temp_file(name, content);
   if (open_token_reader(reader, path, report) != 0) return got;
-  configure_token_reader(reader, '"', '#', "()");
+  configure_input_reader(reader);
   std::string buffer;
   while (next_token(reader, buffer) == 0) got.tokens.push_back(buffer);
   got.line_at_end = reader.line_number;
