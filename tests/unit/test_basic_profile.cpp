@@ -6,13 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "design/design_state.h"
 #include "driver/command_line.h"
-#include "driver/run.h"
 #include "writer/basic_profile.h"
 #include "writer/padstacks.h"
 #include "test_support.h"
@@ -260,18 +258,6 @@ TEST_F(Copper, PadstackLeavesOutShapesWithoutAFigure) {
 
 // --- Whole translations, one rule at a time ---------------------------------
 
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("boardxlate_profile_" + std::string(info->name()) + "_" +
-           std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::create_directories(dir);
-  }
-  ~Scratch() { fs::remove_all(dir); }
-};
-
 // The pieces a case adds to the base design.
 struct Design {
   std::string units = "mil";
@@ -312,21 +298,12 @@ std::string design_text(const Design& d) {
 // Translates the design with the given profile; the design file's text, or
 // the empty text when the run failed.
 std::string translated(const Design& design, const char* profile) {
-  Scratch scratch;
+  ScratchDir scratch;
   const fs::path input = scratch.dir / "t.pcb";
   const fs::path output = scratch.dir / "t.dsn";
-  {
-    std::ofstream out(input, std::ios::binary);
-    out << design_text(design);
-  }
-  std::vector<std::string> words = {"boardxlate", input.string(), "-o", output.string(),
-                                    "-log", (scratch.dir / "run.log").string(),
-                                    "-profile", profile};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  Run run;
-  const int status = run_translator(run, static_cast<int>(words.size()), argv.data(), nullptr);
+  write_file(input, design_text(design));
+  const int status = run_translator_on({input.string(), "-o", output.string(), "-log",
+                                        (scratch.dir / "run.log").string(), "-profile", profile});
   EXPECT_EQ(status, 0) << read_file(scratch.dir / "run.log");
   return status == 0 ? read_file(output) : std::string();
 }

@@ -45,14 +45,6 @@ struct CapturedReport {
   }
 };
 
-// A fresh empty directory for one test.
-fs::path scratch_dir(const std::string& name) {
-  fs::path dir = fs::path(testing::TempDir()) / ("boardxlate_driver_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 const std::string banner = "#\n# ORVEX to Quorvane interface translator v2.1.\n";
 
 TEST(StripQuotes, KeepsTheFirstRunOutsideDoubleQuotes) {
@@ -149,7 +141,8 @@ TEST(ParseCommandLine, AcceptsAndRejectsAsDocumented) {
 }
 
 TEST(ParseCommandLine, OpenLogReceivesTheBannerAndLaterLines) {
-  fs::path dir = scratch_dir("log");
+  ScratchDir scratch("log");
+  const fs::path& dir = scratch.dir;
   std::string log = (dir / "run.log").string();
   write_file(log, "old content\n");
   CapturedReport captured;
@@ -164,7 +157,8 @@ TEST(ParseCommandLine, OpenLogReceivesTheBannerAndLaterLines) {
 }
 
 TEST(ParseCommandLine, LogThatIsTheInputFileIsRefusedBeforeItIsCreated) {
-  fs::path dir = scratch_dir("log_input");
+  ScratchDir scratch("log_input");
+  const fs::path& dir = scratch.dir;
   fs::path input = dir / "in.pcb";
   write_file(input, "ORVEX_ASCII\n");
   CapturedReport captured;
@@ -177,7 +171,8 @@ TEST(ParseCommandLine, LogThatIsTheInputFileIsRefusedBeforeItIsCreated) {
 }
 
 TEST(SameExistingFile, ComparesFilesNotTexts) {
-  fs::path dir = scratch_dir("same");
+  ScratchDir scratch("same");
+  const fs::path& dir = scratch.dir;
   fs::path a = dir / "a.pcb";
   write_file(a, "x");
   EXPECT_TRUE(same_existing_file(a.string(), (dir / "." / "a.pcb").string()));
@@ -248,7 +243,8 @@ TEST(TextOut, PutGMatchesTheCFormat) {
 }
 
 TEST(TextOut, LongAndShortWritesArriveInOrder) {
-  fs::path dir = scratch_dir("textout");
+  ScratchDir scratch("textout");
+  const fs::path& dir = scratch.dir;
   fs::path path = dir / "out.txt";
   std::string expected;
   {

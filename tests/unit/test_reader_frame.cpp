@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -14,8 +13,6 @@
 #include "test_support.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct CapturedReport {
   Report report;
@@ -117,9 +114,8 @@ TEST(ReadDesignFile, SectionsUnitsAndFailures) {
 }
 
 TEST(ReadDesignFile, AnInputThatCannotBeReadAsAFile) {
-  fs::path directory = fs::path(testing::TempDir()) / "boardxlate_frame_dir.pcb";
-  fs::create_directories(directory);
-  const std::string names[] = {"no/such/input.pcb", directory.string()};
+  ScratchDir directory("dir.pcb");
+  const std::string names[] = {"no/such/input.pcb", directory.dir.string()};
   for (const std::string& name : names) {
     TokenReader tokens;
     DesignState design;

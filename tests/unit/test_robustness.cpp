@@ -6,32 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
 #include "test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    dir = fs::temp_directory_path() /
-          ("boardxlate_robust_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
-    fs::create_directories(dir);
-  }
-  ~Scratch() { fs::remove_all(dir); }
-};
-
-int translate(const std::vector<std::string>& args) {
-  std::vector<std::string> words = {"boardxlate"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  Run run;
-  return run_translator(run, static_cast<int>(words.size()), argv.data(), nullptr);
-}
 
 const std::string header = "ORVEX_ASCII\n(asciiHeader (fileUnits mil))\n";
 
@@ -63,12 +42,12 @@ TEST(Robustness, DamagedInputsEndWithStatusZeroOrOne) {
       {"huge numbers", header + "(pcbDesign \"P\" (layerDef \"Top\" (layerNum 99999999999999)"
                                 "(layerType Signal) (padToPadClearance 1e38 in)))"},
   };
-  Scratch scratch;
+  ScratchDir scratch;
   for (const Case& c : cases) {
     fs::path input = scratch.dir / "in.pcb";
     fs::path log = scratch.dir / "run.log";
     write_file(input, c.text);
-    int status = translate({input.string(), "-o", (scratch.dir / "out.dsn").string(), "-log",
+    int status = run_translator_on({input.string(), "-o", (scratch.dir / "out.dsn").string(), "-log",
                             log.string()});
     EXPECT_TRUE(status == 0 || status == 1) << c.name;
     if (status == 1) {
@@ -79,14 +58,14 @@ TEST(Robustness, DamagedInputsEndWithStatusZeroOrOne) {
 }
 
 TEST(Robustness, TheInputIsNeverOverwritten) {
-  Scratch scratch;
+  ScratchDir scratch;
   fs::path input = scratch.dir / "board.pcb";
   std::string text = header + "(library \"L\")\n";
   write_file(input, text);
   std::string same = (scratch.dir / "." / "board.pcb").string();
-  EXPECT_EQ(translate({input.string(), "-o", same}), 1);
-  EXPECT_EQ(translate({input.string(), "-log", same}), 1);
-  EXPECT_EQ(translate({input.string(), "-log", input.string()}), 1);
+  EXPECT_EQ(run_translator_on({input.string(), "-o", same}), 1);
+  EXPECT_EQ(run_translator_on({input.string(), "-log", same}), 1);
+  EXPECT_EQ(run_translator_on({input.string(), "-log", input.string()}), 1);
   EXPECT_EQ(read_file(input), text);
 }
 

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "driver/run.h"
+
 namespace fs = std::filesystem;
 
 std::string read_file(const fs::path& path) {
@@ -44,6 +46,26 @@ std::string write_temp_file(const std::string& tag, const std::string& content) 
   const std::string path = test_temp_path(tag);
   EXPECT_TRUE(write_file(path, content)) << path;
   return path;
+}
+
+ScratchDir::ScratchDir(const std::string& tag) : dir(test_temp_path(tag)) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+int run_translator_on(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {"boardxlate"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Run run;
+  return run_translator(run, static_cast<int>(words.size()), argv.data(), nullptr);
 }
 
 void configure_input_reader(TokenReader& reader) {

@@ -1,13 +1,14 @@
 // Helpers the unit tests share: files in the test temporary folder, named
 // after the running test so that tests running side by side never meet,
-// reading a file back, token readers on a text, and design streams and
-// writer runs into temporary files.
+// reading a file back, scratch folders, whole runs of the translator, token
+// readers on a text, and design streams and writer runs into temporary files.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "driver/options.h"
 #include "driver/report.h"
@@ -27,6 +28,20 @@ bool write_file(const std::filesystem::path& path, const std::string& content);
 std::string test_temp_path(const std::string& tag);
 // Writes the content into the file test_temp_path(tag) and gives its path.
 std::string write_temp_file(const std::string& tag, const std::string& content);
+
+// A fresh empty folder named after the running test and the tag, removed
+// with everything in it at the end.
+struct ScratchDir {
+  std::filesystem::path dir;
+  explicit ScratchDir(const std::string& tag = "scratch");
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+};
+
+// Runs the whole translator on these command-line arguments (the program
+// name is added) with nothing on standard input; gives its exit status.
+int run_translator_on(const std::vector<std::string>& arguments);
 
 // Sets the reader up for an input: the quote, comment and parenthesis
 // characters the input format uses.
