@@ -150,6 +150,7 @@ struct Picture {
   std::unordered_map<const Layer*, std::string_view> colours;
   const Layer* pad_layer = nullptr;       // where pins and vias are drawn
   const Layer* flipped_source = nullptr;  // whose shape a flipped padstack shows there
+  const Layer* opposite_layer = nullptr;  // the side away from the pin layer, if any
   std::string_view front_colour = top_colour;
   std::string_view back_colour = bottom_colour;
 
@@ -293,7 +294,10 @@ void put_path_data(Picture& picture, const Shape& shape) {
 // gives it (oval ends, rectangle corners and circle centres come from the
 // shape writer). Paint comes from classes and the inherited colour.
 
-enum class Role { copper, plane, keepout };
+// other_side: copper of a pin that stands on the side away from its
+// component; it is painted with the inherited fill, which each side sets to
+// the colour of the other side.
+enum class Role { copper, other_side, plane, keepout };
 
 struct FigureStyle {
   Role role;
@@ -335,6 +339,9 @@ void open_filled(Picture& picture, std::string_view tag, const FigureStyle& styl
         open_element(picture, tag, "ar", style);
       }
       break;
+    case Role::other_side:
+      open_element(picture, tag, "ot", style);
+      break;
     case Role::plane:
       open_element(picture, tag, "pl", style);
       break;
@@ -371,14 +378,33 @@ void put_circle(Picture& picture, const Shape& shape, float ox, float oy,
   out.put("\"/>\n");
 }
 
+// The same line as a filled figure: a rectangle around it whose corners are
+// rounded by half its width.
+void put_filled_oval(Picture& picture, const OvalLine& line, const FigureStyle& style) {
+  const double half = std::fabs(double(line.width)) / 2.0;
+  TextOut& out = picture.out();
+  open_filled(picture, "rect", style, 0.0f);
+  put_attribute(picture, "x", std::min(double(line.x1), double(line.x2)) - half);
+  put_attribute(picture, "y", std::min(double(line.y1), double(line.y2)) - half);
+  put_attribute(picture, "width", std::fabs(double(line.x2) - double(line.x1)) + 2.0 * half);
+  put_attribute(picture, "height", std::fabs(double(line.y2) - double(line.y1)) + 2.0 * half);
+  put_attribute(picture, "rx", half);
+  put_attribute(picture, "ry", half);
+  out.put("/>\n");
+}
+
 // An oval: a line as wide as its smaller size between the centres of its
 // round ends, or a circle when it is round.
 void put_oval(Picture& picture, const Shape& shape, float ox, float oy,
               const FigureStyle& style) {
-  if (const std::optional<OvalLine> line = oval_line(shape, ox, oy))
-    put_line(picture, style, line->width, line->x1, line->y1, line->x2, line->y2);
-  else
+  const std::optional<OvalLine> line = oval_line(shape, ox, oy);
+  if (!line) {
     put_circle(picture, shape, ox, oy, style);
+  } else if (style.role == Role::other_side) {
+    put_filled_oval(picture, *line, style);
+  } else {
+    put_line(picture, style, line->width, line->x1, line->y1, line->x2, line->y2);
+  }
 }
 
 void put_rect(Picture& picture, const Shape& shape, float ox, float oy,
@@ -523,7 +549,10 @@ void collect_layers(Picture& picture) {
           : picture.pad_layer;
   if (picture.pad_layer != nullptr) picture.front_colour = colour_of_layer(picture, picture.pad_layer);
   const Layer* back = named_bottom != nullptr ? named_bottom : last_signal;
-  if (back != nullptr && back != picture.pad_layer) picture.back_colour = colour_of_layer(picture, back);
+  if (back != nullptr && back != picture.pad_layer) {
+    picture.back_colour = colour_of_layer(picture, back);
+    picture.opposite_layer = back;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -705,18 +734,29 @@ void write_header(Picture& picture) {
           ".as{fill:currentColor;stroke:currentColor}\n"
           ".pl{fill:currentColor;fill-opacity:0.3;stroke:none}\n"
           ".ko{fill:url(#hatch);stroke:currentColor}\n"
-          ".ol{fill:none}\n");
+          ".ol{fill:none}\n"
+          ".ot{stroke:none}\n");
+  // Each side paints its own pins in its colour, through "color", and the
+  // pins standing on the other side in that side's colour, through "fill".
   out.put(".front{color:");
   out.put(picture.front_colour);
+  out.put(";fill:");
+  out.put(picture.back_colour);
   out.put(";stroke:");
   out.put(front_outline_colour);
   out.put("}\n.back{color:");
   out.put(picture.back_colour);
+  out.put(";fill:");
+  out.put(picture.front_colour);
   out.put(";stroke:");
   out.put(back_outline_colour);
   out.put("}\n.via{color:");
   out.put(via_colour);
+  out.put(";fill:");
+  out.put(via_colour);
   out.put("}\n.fp{color:");
+  out.put(free_pad_colour);
+  out.put(";fill:");
   out.put(free_pad_colour);
   out.put("}\ntext{font-family:sans-serif;fill:#000000;stroke:none}\n]]></style>\n");
 }
@@ -741,19 +781,43 @@ void put_index_id(TextOut& out, char kind, size_t index) {
   out.put_int(static_cast<long long>(index));
 }
 
+// A shape of a style and the layer the style gives it for.
+struct ShownShape {
+  const Shape* shape = nullptr;
+  const Layer* layer = nullptr;
+};
+
 // The shape a padstack shows on the pin layer; a padstack without one there
 // shows its first shape in layer order, so that every pin is seen.
-const Shape* shown_pad_shape(Picture& picture, const PadStyle& style, const Layer* preferred) {
+ShownShape shown_pad_shape(Picture& picture, const PadStyle& style, const Layer* preferred) {
   if (preferred != nullptr) {
     const Shape* shape = shape_for_layer(picture.design, style, preferred->layer_number);
-    if (is_figure(shape)) return shape;
+    if (is_figure(shape)) return ShownShape{shape, preferred};
   }
   for (const Layer* layer : picture.copper) {
     if (layer == preferred) continue;
     const Shape* shape = shape_for_layer(picture.design, style, layer->layer_number);
-    if (is_figure(shape)) return shape;
+    if (is_figure(shape)) return ShownShape{shape, layer};
   }
-  return nullptr;
+  return ShownShape{};
+}
+
+// The layer a padstack entry stands on: the flipped form swaps the shapes of
+// the two sides.
+const Layer* entry_layer(const Picture& picture, const Layer* style_layer, bool flipped) {
+  if (!flipped || picture.flipped_source == picture.pad_layer) return style_layer;
+  if (style_layer == picture.pad_layer) return picture.flipped_source;
+  if (style_layer == picture.flipped_source) return picture.pad_layer;
+  return style_layer;
+}
+
+// How a pin shape is painted: in the colour of its component's side when it
+// stands on the pin layer, in the other side's colour when it stands on the
+// other side, else in the colour of its own layer.
+FigureStyle pin_figure_style(const Picture& picture, const Layer* layer) {
+  if (layer == picture.pad_layer) return FigureStyle{Role::copper, {}, 0.0};
+  if (layer == picture.opposite_layer) return FigureStyle{Role::other_side, {}, 0.0};
+  return FigureStyle{Role::copper, colour_of_layer(picture, layer), 0.0};
 }
 
 // A padstack, or its flipped form: on the pin layer that shows the bottom
@@ -763,11 +827,11 @@ void write_padstack_def(Picture& picture, const PadStyle& style, size_t index, b
   out.put("<g id=\"");
   put_index_id(out, flipped ? 'f' : 's', index);
   out.put("\">\n");
-  const Shape* shape =
+  const ShownShape shown =
       shown_pad_shape(picture, style, flipped ? picture.flipped_source : picture.pad_layer);
-  if (shape != nullptr)
-    put_figure(picture, *shape, style.drill_offset.x, style.drill_offset.y, flipped,
-               FigureStyle{Role::copper, {}, 0.0});
+  if (shown.shape != nullptr)
+    put_figure(picture, *shown.shape, style.drill_offset.x, style.drill_offset.y, flipped,
+               pin_figure_style(picture, entry_layer(picture, shown.layer, flipped)));
   out.put("</g>\n");
 }
 

@@ -227,16 +227,22 @@ TEST_F(PictureTest, PadShapesAreDrawnAsThePadstacksWriteThem) {
     std::string plain;    // the padstack
     std::string flipped;  // its flipped form
   } cases[] = {
-      {shape(shape_oval, 1, 60, {}, 30), {0, 0},
-       "stroke-width=\"30\" d=\"M -15 0 L 15 0\"", "stroke-width=\"30\" d=\"M -15 0 L 15 0\""},
+      // A style with a Top shape alone: its flipped form stands on Bottom, the
+      // side away from the component, and is painted with that side's colour
+      // (class "ot", an oval as a rounded rectangle).
+      {shape(shape_oval, 1, 60, {}, 30), {0, 0}, "stroke-width=\"30\" d=\"M -15 0 L 15 0\"",
+       "<rect class=\"ot\" x=\"-30\" y=\"-15\" width=\"60\" height=\"30\" rx=\"15\" ry=\"15\"/>"},
       {shape(shape_oval, 1, 30, {}, 60), {0, 0}, "stroke-width=\"30\" d=\"M 0 -15 L 0 15\"", ""},
       {shape(shape_oval, 1, 30, {}, 30.00005f), {0, 0}, "cx=\"0\" cy=\"0\" r=\"15\"", ""},
       {shape(shape_rect, 1, 20, {}, 10), {1, 2}, "points=\"-9 -3 11 -3 11 7 -9 7\"", ""},
       {shape(shape_circle, 1, 40, {}), {5, 0}, "cx=\"5\" cy=\"0\" r=\"20\"", ""},
       {shape(shape_polygon, 1, 0, {{3, 4}, {9, 4}, {3, 8}}), {7, 7},
-       "class=\"ar\" points=\"3 4 9 4 3 8\"", "class=\"ar\" points=\"-3 4 -9 4 -3 8\""},
+       "class=\"ar\" points=\"3 4 9 4 3 8\"", "class=\"ot\" points=\"-3 4 -9 4 -3 8\""},
       // All signal layers: the pin layer gets a copy of it.
       {shape(shape_circle, all_signal_layers, 12, {}), {0, 0}, "r=\"6\"", "r=\"6\""},
+      // Only on Bottom: the other side; only on the plane layer: its colour.
+      {shape(shape_rect, 3, 4, {}, 4), {0, 0}, "<polygon class=\"ot\" points=\"-2 -2", ""},
+      {shape(shape_circle, 2, 30, {}), {0, 0}, "<circle class=\"ar\" color=\"#e6a800\" cx", ""},
   };
   PatternDef* pattern = new_pattern_def(design, "P");
   int16_t number = 1;
@@ -268,6 +274,8 @@ TEST_F(PictureTest, PadShapesAreDrawnAsThePadstacksWriteThem) {
           << row << ": " << def('f', index);
     }
   }
+  EXPECT_NE(svg.find(".front{color:#d62728;fill:#1f77b4;"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(".back{color:#1f77b4;fill:#d62728;"), std::string::npos) << svg;
   EXPECT_NE(def('s', 0).find("r=\"25\""), std::string::npos) << def('s', 0);
   EXPECT_NE(def('f', 0).find("points=\"-4 -4 4 -4 4 4 -4 4\""), std::string::npos)
       << def('f', 0);
