@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,21 +46,10 @@ TEST(BasicProfileOption, ProfileNameFollowsTheOption) {
        OutputProfile::quorvane},
   };
   for (const Case& c : cases) {
-    std::FILE* console = std::tmpfile();
-    ASSERT_NE(console, nullptr);
     Options options;
-    int16_t status = 0;
-    {
-      Report report;
-      report.console.attach(console);
-      status = parse_command_line(options, report, c.args);
-      report.console.flush();
-    }
-    std::rewind(console);
-    std::string text;
-    for (int ch = std::fgetc(console); ch != EOF; ch = std::fgetc(console))
-      text.push_back(static_cast<char>(ch));
-    std::fclose(console);
+    CapturedReport captured;
+    const int16_t status = parse_command_line(options, captured.report, c.args);
+    const std::string text = captured.console_text();
     const std::string title = c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0];
     EXPECT_EQ(status, c.status) << title;
     EXPECT_EQ(text, c.console) << title;

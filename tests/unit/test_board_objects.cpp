@@ -4,7 +4,6 @@
 // with their style marks.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,15 +24,14 @@ using Points = std::vector<std::pair<float, float>>;
 // temporary file.
 struct Reading {
   DesignState design;
-  Report report;
+  CapturedReport captured;
+  Report& report = captured.report;
   TokenReader tokens;
-  std::FILE* console = std::tmpfile();
   Net* gnd = nullptr;
   Net* vcc = nullptr;
 
   Reading() {
     design.file_units = "mil";
-    report.console.attach(console);
     add_test_layer("Top", 1, type_signal);
     add_test_layer("Board", 3, type_board);
     add_test_layer("GND", 4, type_plane);
@@ -41,12 +39,6 @@ struct Reading {
     gnd = new_net(design, "GND");
     vcc = new_net(design, "VCC");
   }
-  ~Reading() {
-    report.console.flush();
-    report.console.attach(stdout);
-    std::fclose(console);
-  }
-
   void add_test_layer(const char* name, int16_t number, int16_t type) {
     Layer* layer = add_layer(design, name);
     layer->layer_number = number;
@@ -69,15 +61,7 @@ struct Reading {
     return read_layer_contents(tokens, design, report, pattern);
   }
 
-  std::string console_text() {
-    report.console.flush();
-    std::fflush(console);
-    std::string text;
-    std::rewind(console);
-    for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console))
-      text.push_back(static_cast<char>(c));
-    return text;
-  }
+  std::string console_text() { return captured.console_text(); }
 };
 
 Points points_of(const Shape* shape) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -21,29 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A report whose console is a temporary file, so the text can be compared.
-struct CapturedReport {
-  Report report;
-  std::FILE* file = std::tmpfile();
-  CapturedReport() { report.console.attach(file); }
-  ~CapturedReport() {
-    report.console.flush();
-    report.console.attach(stdout);
-    std::fclose(file);
-  }
-  std::string console_text() {
-    report.console.flush();
-    std::fflush(file);
-    long size = std::ftell(file);
-    std::string text(static_cast<size_t>(size), '\0');
-    std::rewind(file);
-    size_t got = std::fread(text.data(), 1, text.size(), file);
-    text.resize(got);
-    std::fseek(file, 0, SEEK_END);
-    return text;
-  }
-};
 
 const std::string banner = "#\n# ORVEX to Quorvane interface translator v2.1.\n";
 

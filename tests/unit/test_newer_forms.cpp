@@ -3,7 +3,6 @@
 // make when a design has them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -25,15 +24,14 @@ using Points = std::vector<std::pair<float, float>>;
 // the nets GND and N1, and the pad style R60.
 struct Reading {
   DesignState design;
-  Report report;
+  CapturedReport captured;
+  Report& report = captured.report;
   TokenReader tokens;
-  std::FILE* console = std::tmpfile();
   Net* gnd = nullptr;
   Net* n1 = nullptr;
 
   Reading() {
     design.file_units = "mil";
-    report.console.attach(console);
     add_test_layer("Top", 1, type_signal);
     add_test_layer("Board", 3, type_board);
     add_test_layer("Silk", 6, type_other);
@@ -41,12 +39,6 @@ struct Reading {
     n1 = new_net(design, "N1");
     new_pad_style(design, "R60", pad_style);
   }
-  ~Reading() {
-    report.console.flush();
-    report.console.attach(stdout);
-    std::fclose(console);
-  }
-
   void add_test_layer(const char* name, int16_t number, int16_t type) {
     Layer* layer = add_layer(design, name);
     layer->layer_number = number;
@@ -480,15 +472,9 @@ TEST(BoardOutlineObject, CountsOnlyOnTheBoardLayer) {
 // A whole design read from a file, with nothing set up beforehand.
 struct FileReading {
   DesignState design;
-  Report report;
+  CapturedReport captured;
+  Report& report = captured.report;
   TokenReader tokens;
-  std::FILE* console = std::tmpfile();
-  FileReading() { report.console.attach(console); }
-  ~FileReading() {
-    report.console.flush();
-    report.console.attach(stdout);
-    std::fclose(console);
-  }
   int16_t read(const std::string& name, const std::string& content) {
     return read_design_file(write_temp_file(name + ".pcb", content), tokens, design, report);
   }

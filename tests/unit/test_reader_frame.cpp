@@ -2,7 +2,6 @@
 // asciiHeader's file units, and the failures that stop reading.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -13,25 +12,6 @@
 #include "test_support.h"
 
 namespace {
-
-struct CapturedReport {
-  Report report;
-  std::FILE* file = std::tmpfile();
-  CapturedReport() { report.console.attach(file); }
-  ~CapturedReport() {
-    report.console.attach(stdout);
-    std::fclose(file);
-  }
-  std::string console_text() {
-    report.console.flush();
-    std::fflush(file);
-    std::string text(static_cast<size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fseek(file, 0, SEEK_END);
-    return text;
-  }
-};
 
 struct FrameCase {
   const char* title;

@@ -68,6 +68,28 @@ int run_translator_on(const std::vector<std::string>& arguments) {
   return run_translator(run, static_cast<int>(words.size()), argv.data(), nullptr);
 }
 
+CapturedReport::CapturedReport() : file(std::tmpfile()) {
+  EXPECT_NE(file, nullptr);
+  report.console.attach(file);
+}
+
+CapturedReport::~CapturedReport() {
+  report.console.flush();
+  report.console.attach(stdout);
+  if (file != nullptr) std::fclose(file);
+}
+
+std::string CapturedReport::console_text() {
+  report.console.flush();
+  if (file == nullptr) return "";
+  std::fflush(file);
+  std::string text(static_cast<size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  text.resize(std::fread(text.data(), 1, text.size(), file));
+  std::fseek(file, 0, SEEK_END);
+  return text;
+}
+
 void configure_input_reader(TokenReader& reader) {
   configure_token_reader(reader, '"', '#', "()");
 }

@@ -1,10 +1,12 @@
 // Helpers the unit tests share: files in the test temporary folder, named
 // after the running test so that tests running side by side never meet,
-// reading a file back, scratch folders, whole runs of the translator, token
-// readers on a text, and design streams and writer runs into temporary files.
+// reading a file back, scratch folders, whole runs of the translator, reports
+// whose console text can be read, token readers on a text, and design streams
+// and writer runs into temporary files.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +44,19 @@ struct ScratchDir {
 // Runs the whole translator on these command-line arguments (the program
 // name is added) with nothing on standard input; gives its exit status.
 int run_translator_on(const std::vector<std::string>& arguments);
+
+// A report whose console writes into a temporary file, so that what it said
+// can be compared.
+struct CapturedReport {
+  Report report;
+  std::FILE* file;
+  CapturedReport();
+  ~CapturedReport();
+  CapturedReport(const CapturedReport&) = delete;
+  CapturedReport& operator=(const CapturedReport&) = delete;
+  // Everything the console has said so far.
+  std::string console_text();
+};
 
 // Sets the reader up for an input: the quote, comment and parenthesis
 // characters the input format uses.

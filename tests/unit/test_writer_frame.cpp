@@ -2,7 +2,6 @@
 // resolution sections, and a design file that cannot be created.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,25 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CapturedReport {
-  Report report;
-  std::FILE* file = std::tmpfile();
-  CapturedReport() { report.console.attach(file); }
-  ~CapturedReport() {
-    report.console.attach(stdout);
-    std::fclose(file);
-  }
-  std::string console_text() {
-    report.console.flush();
-    std::fflush(file);
-    std::string text(static_cast<size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fseek(file, 0, SEEK_END);
-    return text;
-  }
-};
 
 Layer& add_layer(DesignState& design, Layer*& tail, const std::string& name, int16_t number,
                  int16_t type) {
