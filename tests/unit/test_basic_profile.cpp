@@ -179,9 +179,7 @@ class Copper : public testing::Test {
   }
 
   void layer(const char* name, int16_t number, int16_t type) {
-    Layer* made = add_layer(design, name);
-    made->layer_number = number;
-    made->layer_type = type;
+    add_numbered_layer(design, name, number, type);
   }
 
   // Shapes given head first.

@@ -40,9 +40,7 @@ struct Reading {
     vcc = new_net(design, "VCC");
   }
   void add_test_layer(const char* name, int16_t number, int16_t type) {
-    Layer* layer = add_layer(design, name);
-    layer->layer_number = number;
-    layer->layer_type = type;
+    add_numbered_layer(design, name, number, type);
   }
 
   // Opens a text that starts right after the keyword of the item to read.

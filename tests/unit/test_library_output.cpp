@@ -47,10 +47,7 @@ class LibraryOutput : public testing::Test {
   }
 
   Layer* add_copper_layer(const std::string& name, int16_t number, int16_t type) {
-    Layer* layer = add_layer(design, name);
-    layer->layer_number = number;
-    layer->layer_type = type;
-    return layer;
+    return add_numbered_layer(design, name, number, type);
   }
 
   Shape* shape(int16_t kind, int16_t layer, float width, float height,
@@ -328,9 +325,7 @@ TEST(LibraryPadstacks, FlippedPadstackWithoutTopAndBottomOnlyMirrors) {
                                     std::tuple{"Back", 2, type_signal},
                                     // A layer named Top that is not copper does not count.
                                     std::tuple{"Top", 9, type_other}}) {
-    Layer* layer = add_layer(design, name);
-    layer->layer_number = static_cast<int16_t>(number);
-    layer->layer_type = type;
+    add_numbered_layer(design, name, static_cast<int16_t>(number), type);
   }
   Shape* polygon = new_shape(design);
   polygon->kind = shape_polygon;

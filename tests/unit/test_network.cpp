@@ -28,15 +28,11 @@ struct PinRow {
 struct Board {
   explicit Board(Report& run_report) : report(run_report) {
     design.report = &report;
-    Layer* top = add_layer(design, "Top");
-    top->layer_number = 1;
-    top->layer_type = type_signal;
+    add_numbered_layer(design, "Top", 1, type_signal);
   }
 
   Layer* plane_layer(const char* name, int16_t number, Net* net) {
-    Layer* layer = add_layer(design, name);
-    layer->layer_number = number;
-    layer->layer_type = type_plane;
+    Layer* layer = add_numbered_layer(design, name, number, type_plane);
     layer->plane_net = net;
     return layer;
   }

@@ -27,10 +27,7 @@ class ShapeWriter : public testing::Test {
   }
 
   Layer* add_signal_layer(const std::string& name, int16_t number) {
-    Layer* layer = add_layer(design, name);
-    layer->layer_number = number;
-    layer->layer_type = type_signal;
-    return layer;
+    return add_numbered_layer(design, name, number, type_signal);
   }
 
   Shape& shape(int16_t kind, int16_t layer, float width, float height,

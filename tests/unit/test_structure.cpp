@@ -43,15 +43,7 @@ class StructureWriter : public testing::Test {
   }
 
   Layer* layer(const std::string& name, int16_t number, int16_t type) {
-    Layer* made = add_layer(design, name);
-    made->layer_number = number;
-    made->layer_type = type;
-    for (float Layer::*field :
-         {&Layer::width, &Layer::pad_to_line_clearance, &Layer::pad_to_pad_clearance,
-          &Layer::line_to_line_clearance, &Layer::via_to_pad_clearance,
-          &Layer::via_to_line_clearance, &Layer::via_to_via_clearance})
-      made->*field = -1.0f;
-    return made;
+    return add_layer_without_rules(design, name, number, type);
   }
 
   Shape* shape(int16_t kind, int16_t layer_code, float width, const std::vector<XY>& points) {

@@ -48,6 +48,25 @@ std::string write_temp_file(const std::string& tag, const std::string& content) 
   return path;
 }
 
+Layer* add_numbered_layer(DesignState& design, const std::string& name, int16_t number,
+                          int16_t type) {
+  Layer* layer = add_layer(design, name);
+  layer->layer_number = number;
+  layer->layer_type = type;
+  return layer;
+}
+
+Layer* add_layer_without_rules(DesignState& design, const std::string& name, int16_t number,
+                               int16_t type) {
+  Layer* layer = add_numbered_layer(design, name, number, type);
+  for (float Layer::*field :
+       {&Layer::width, &Layer::pad_to_line_clearance, &Layer::pad_to_pad_clearance,
+        &Layer::line_to_line_clearance, &Layer::via_to_pad_clearance,
+        &Layer::via_to_line_clearance, &Layer::via_to_via_clearance})
+    layer->*field = -1.0f;
+  return layer;
+}
+
 ScratchDir::ScratchDir(const std::string& tag) : dir(test_temp_path(tag)) {
   fs::remove_all(dir);
   fs::create_directories(dir);

@@ -1,8 +1,8 @@
-// Helpers the unit tests share: files in the test temporary folder, named
-// after the running test so that tests running side by side never meet,
-// reading a file back, scratch folders, whole runs of the translator, reports
-// whose console text can be read, token readers on a text, and design streams
-// and writer runs into temporary files.
+// Helpers the unit tests share: layers of a design under construction; files
+// in the test temporary folder, named after the running test so that tests
+// running side by side never meet, and reading them back; scratch folders;
+// whole runs of the translator; reports whose console text can be read; token
+// readers on a text; design streams and writer runs into temporary files.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "design/design_state.h"
 #include "driver/options.h"
 #include "driver/report.h"
 #include "scan/token_reader.h"
@@ -30,6 +31,14 @@ bool write_file(const std::filesystem::path& path, const std::string& content);
 std::string test_temp_path(const std::string& tag);
 // Writes the content into the file test_temp_path(tag) and gives its path.
 std::string write_temp_file(const std::string& tag, const std::string& content);
+
+// A new layer with this number and type, placed by the layer order rule.
+Layer* add_numbered_layer(DesignState& design, const std::string& name, int16_t number,
+                          int16_t type);
+// The same with every per-layer rule unset (-1), as a layer read without
+// rules has them.
+Layer* add_layer_without_rules(DesignState& design, const std::string& name, int16_t number,
+                               int16_t type);
 
 // A fresh empty folder named after the running test and the tag, removed
 // with everything in it at the end.

@@ -31,9 +31,7 @@ class WiringWriter : public testing::Test {
   }
 
   void layer(const std::string& name, int16_t number, int16_t type) {
-    Layer* made = add_layer(design, name);
-    made->layer_number = number;
-    made->layer_type = type;
+    add_numbered_layer(design, name, number, type);
   }
 
   // A wire read after every earlier one.
