@@ -17,8 +17,6 @@
 
 namespace {
 
-using Points = std::vector<std::pair<float, float>>;
-
 // A design in mil with the layers Top (1, signal), Board (3), GND (4, plane)
 // and Silk (6), the nets GND and VCC, and a report whose console is a
 // temporary file.
@@ -61,21 +59,6 @@ struct Reading {
 
   std::string console_text() { return captured.console_text(); }
 };
-
-Points points_of(const Shape* shape) {
-  Points points;
-  for (const Point* p = shape->first_point; p != nullptr; p = p->next) {
-    points.emplace_back(p->x, p->y);
-    if (p == shape->last_point) break;
-  }
-  return points;
-}
-
-std::vector<const Shape*> shapes_of(const Shape* list) {
-  std::vector<const Shape*> shapes;
-  for (; list != nullptr; list = list->next) shapes.push_back(list);
-  return shapes;
-}
 
 void expect_near_points(const Points& got, const Points& want, const std::string& title) {
   ASSERT_EQ(got.size(), want.size()) << title;

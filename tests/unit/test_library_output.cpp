@@ -15,11 +15,6 @@
 
 namespace {
 
-struct PointXY {
-  float x;
-  float y;
-};
-
 // What one writer call gave: the design file text and the report text.
 struct Written {
   std::string out;
@@ -51,14 +46,8 @@ class LibraryOutput : public testing::Test {
   }
 
   Shape* shape(int16_t kind, int16_t layer, float width, float height,
-               const std::vector<PointXY>& points = {}) {
-    Shape* made = new_shape(design);
-    made->kind = kind;
-    made->layer = layer;
-    made->width = width;
-    made->height = height;
-    for (const PointXY& p : points) append_point(made, new_point(design, p.x, p.y));
-    return made;
+               const std::vector<XY>& points = {}) {
+    return make_shape(design, kind, layer, width, height, points);
   }
 
   PadStyle* pad_style_with(const std::string& name, uint16_t flags,
@@ -68,7 +57,7 @@ class LibraryOutput : public testing::Test {
     return style;
   }
 
-  PatternPad* pad(PatternDef& pattern, int16_t number, PadStyle* style, PointXY at,
+  PatternPad* pad(PatternDef& pattern, int16_t number, PadStyle* style, XY at,
                   float rotation = 0, bool flipped = false) {
     PatternPad* made = new_pattern_pad(design, pattern);
     made->pad_number = number;
@@ -126,7 +115,7 @@ struct OutlineCase {
   struct Graphic {
     int16_t kind;
     int16_t layer;
-    std::vector<PointXY> points;
+    std::vector<XY> points;
   };
   std::vector<Graphic> graphics;
   const char* expected;  // the outline lines of the image

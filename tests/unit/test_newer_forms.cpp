@@ -18,8 +18,6 @@
 
 namespace {
 
-using Points = std::vector<std::pair<float, float>>;
-
 // A design in mil with the layers Top (1, signal), Board (3) and Silk (6),
 // the nets GND and N1, and the pad style R60.
 struct Reading {
@@ -84,13 +82,6 @@ struct Reading {
     return read_board_outline_obj(tokens, design, report, layer);
   }
 };
-
-Points points_of(const Shape* shape) {
-  Points points;
-  for (const Point* p = shape->first_point; p != nullptr; p = p->next)
-    points.emplace_back(p->x, p->y);
-  return points;
-}
 
 size_t count_shapes(const Shape* list) {
   size_t count = 0;

@@ -55,19 +55,6 @@ struct Reading {
   }
 };
 
-std::vector<std::pair<float, float>> points_of(const Shape* shape) {
-  std::vector<std::pair<float, float>> points;
-  for (const Point* p = shape->first_point; p != nullptr; p = p->next)
-    points.emplace_back(p->x, p->y);
-  return points;
-}
-
-std::vector<const Shape*> shapes_of(const Shape* list) {
-  std::vector<const Shape*> shapes;
-  for (; list != nullptr; list = list->next) shapes.push_back(list);
-  return shapes;
-}
-
 // ---- pattern definitions ----
 
 TEST(PatternDefs, PadsNewestFirstWithTheirFields) {

@@ -12,11 +12,6 @@
 
 namespace {
 
-struct PointXY {
-  float x;
-  float y;
-};
-
 class ShapeWriter : public testing::Test {
  protected:
   ShapeWriter() {
@@ -31,14 +26,8 @@ class ShapeWriter : public testing::Test {
   }
 
   Shape& shape(int16_t kind, int16_t layer, float width, float height,
-               const std::vector<PointXY>& points = {}) {
-    Shape* made = new_shape(design);
-    made->kind = kind;
-    made->layer = layer;
-    made->width = width;
-    made->height = height;
-    for (const PointXY& p : points) append_point(made, new_point(design, p.x, p.y));
-    return *made;
+               const std::vector<XY>& points = {}) {
+    return *make_shape(design, kind, layer, width, height, points);
   }
 
   std::string write(const Shape& figure, float x_offset = 0.0f, float y_offset = 0.0f) {
@@ -97,7 +86,7 @@ TEST_F(ShapeWriter, PointFiguresIgnoreOffsetsAndWrapTheirPoints) {
 
   // Items of 13 characters (14 with their blank) after a head of 6: four fit
   // before the column would pass 75.
-  std::vector<PointXY> many(8, PointXY{1234.5f, 6789.5f});
+  std::vector<XY> many(8, XY{1234.5f, 6789.5f});
   Shape& polygon = shape(shape_polygon, 1, 0, 0, many);
   const std::string row = " 1234.5 6789.5 1234.5 6789.5 1234.5 6789.5 1234.5 6789.5";
   EXPECT_EQ(write(polygon), "    (polygon Top 0\n      " + row + "\n      " + row + ")");

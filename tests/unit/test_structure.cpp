@@ -20,12 +20,6 @@
 
 namespace {
 
-struct XY {
-  float x;
-  float y;
-  bool operator==(const XY&) const = default;
-};
-
 std::vector<XY> points_of(const Shape& shape) {
   std::vector<XY> points;
   for (const Point* point = shape.first_point; point != nullptr; point = point->next)
@@ -47,12 +41,7 @@ class StructureWriter : public testing::Test {
   }
 
   Shape* shape(int16_t kind, int16_t layer_code, float width, const std::vector<XY>& points) {
-    Shape* made = new_shape(design);
-    made->kind = kind;
-    made->layer = layer_code;
-    made->width = width;
-    for (const XY& p : points) append_point(made, new_point(design, p.x, p.y));
-    return made;
+    return make_shape(design, kind, layer_code, width, 0.0f, points);
   }
 
   // An outline item read after every earlier one (it becomes the head).

@@ -46,13 +46,6 @@ struct Reading {
   }
 };
 
-std::vector<std::pair<float, float>> points_of(const Shape* shape) {
-  std::vector<std::pair<float, float>> points;
-  for (const Point* p = shape->first_point; p != nullptr; p = p->next)
-    points.emplace_back(p->x, p->y);
-  return points;
-}
-
 TEST(LibrarySection, DispatchesEveryEntry) {
   Reading r;
   r.open(

@@ -48,6 +48,32 @@ std::string write_temp_file(const std::string& tag, const std::string& content) 
   return path;
 }
 
+Shape* make_shape(DesignState& design, int16_t kind, int16_t layer, float width, float height,
+                  const std::vector<XY>& points) {
+  Shape* made = new_shape(design);
+  made->kind = kind;
+  made->layer = layer;
+  made->width = width;
+  made->height = height;
+  for (const XY& p : points) append_point(made, new_point(design, p.x, p.y));
+  return made;
+}
+
+Points points_of(const Shape* shape) {
+  Points points;
+  for (const Point* p = shape->first_point; p != nullptr; p = p->next) {
+    points.emplace_back(p->x, p->y);
+    if (p == shape->last_point) break;
+  }
+  return points;
+}
+
+std::vector<const Shape*> shapes_of(const Shape* list) {
+  std::vector<const Shape*> shapes;
+  for (; list != nullptr; list = list->next) shapes.push_back(list);
+  return shapes;
+}
+
 Layer* add_numbered_layer(DesignState& design, const std::string& name, int16_t number,
                           int16_t type) {
   Layer* layer = add_layer(design, name);

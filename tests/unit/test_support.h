@@ -1,8 +1,9 @@
-// Helpers the unit tests share: layers of a design under construction; files
-// in the test temporary folder, named after the running test so that tests
-// running side by side never meet, and reading them back; scratch folders;
-// whole runs of the translator; reports whose console text can be read; token
-// readers on a text; design streams and writer runs into temporary files.
+// Helpers the unit tests share: shapes and layers of a design under
+// construction, and the points and shapes of lists; files in the test
+// temporary folder, named after the running test so that tests running side
+// by side never meet, and reading them back; scratch folders; whole runs of
+// the translator; reports whose console text can be read; token readers on a
+// text; design streams and writer runs into temporary files.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/design_state.h"
@@ -31,6 +33,21 @@ bool write_file(const std::filesystem::path& path, const std::string& content);
 std::string test_temp_path(const std::string& tag);
 // Writes the content into the file test_temp_path(tag) and gives its path.
 std::string write_temp_file(const std::string& tag, const std::string& content);
+
+// A point as a test gives it.
+struct XY {
+  float x;
+  float y;
+  bool operator==(const XY&) const = default;
+};
+// A new shape of the design, linked nowhere, with these points in order.
+Shape* make_shape(DesignState& design, int16_t kind, int16_t layer, float width, float height,
+                  const std::vector<XY>& points);
+// The points of a shape, from its first to its own last, as (x, y) pairs.
+using Points = std::vector<std::pair<float, float>>;
+Points points_of(const Shape* shape);
+// The shapes of a list, from its head.
+std::vector<const Shape*> shapes_of(const Shape* list);
 
 // A new layer with this number and type, placed by the layer order rule.
 Layer* add_numbered_layer(DesignState& design, const std::string& name, int16_t number,

@@ -13,11 +13,6 @@
 
 namespace {
 
-struct XY {
-  float x;
-  float y;
-};
-
 class WiringWriter : public testing::Test {
  protected:
   WiringWriter() {
@@ -36,12 +31,8 @@ class WiringWriter : public testing::Test {
 
   // A wire read after every earlier one.
   Shape* wire(int16_t kind, int16_t layer_code, float width, Net* net, const std::vector<XY>& points) {
-    Shape* made = new_shape(design);
-    made->kind = kind;
-    made->layer = layer_code;
-    made->width = width;
+    Shape* made = make_shape(design, kind, layer_code, width, 0.0f, points);
     made->net = net;
-    for (const XY& p : points) append_point(made, new_point(design, p.x, p.y));
     push_shape(design.wiring_shapes, made);
     return made;
   }
