@@ -438,21 +438,18 @@ void put_polygon(Picture& picture, const Shape& shape, bool negate_x, const Figu
 
 // A quarter arc, counter-clockwise from its start to its end around its
 // centre; fewer than three points are drawn as a path.
-void put_qarc(Picture& picture, const Shape& shape, const FigureStyle& style) {
+bool qarc_has_centre(const Shape& shape) { return point_count(shape) >= 3; }
+
+// "M x y A r r 0 0 1 x y" of a quarter arc with its three points.
+void put_qarc_data(Picture& picture, const Shape& shape) {
   const Point* start = shape.first_point;
-  const Point* end = start == nullptr ? nullptr : start->next;
-  const Point* centre = end == nullptr ? nullptr : end->next;
-  if (centre == nullptr || point_count(shape) < 3) {
-    put_path(picture, shape, style);
-    return;
-  }
+  const Point* end = start->next;
+  const Point* centre = end->next;
   const double dx = double(start->x) - double(centre->x);
   const double dy = double(start->y) - double(centre->y);
   const float radius = narrow_to_float(std::sqrt(dx * dx + dy * dy));
   TextOut& out = picture.out();
-  open_element(picture, "path", "ln", style);
-  put_line_width(picture, shape.width);
-  out.put(" d=\"M ");
+  out.put("M ");
   put_point(picture, *start, false);
   out.put(" A ");
   put_design_number(picture, radius);
@@ -460,6 +457,18 @@ void put_qarc(Picture& picture, const Shape& shape, const FigureStyle& style) {
   put_design_number(picture, radius);
   out.put(" 0 0 1 ");
   put_point(picture, *end, false);
+}
+
+void put_qarc(Picture& picture, const Shape& shape, const FigureStyle& style) {
+  if (!qarc_has_centre(shape)) {
+    put_path(picture, shape, style);
+    return;
+  }
+  TextOut& out = picture.out();
+  open_element(picture, "path", "ln", style);
+  put_line_width(picture, shape.width);
+  out.put(" d=\"");
+  put_qarc_data(picture, shape);
   out.put("\"/>\n");
 }
 
@@ -992,14 +1001,68 @@ void write_keepouts(Picture& picture) {
   }
 }
 
-// Wires of the signal layers, the lower layers first.
+// The width a line is drawn with: its own, or -1 for a hairline.
+double drawn_line_width(const Picture& picture, float width) {
+  const double magnitude = std::fabs(static_cast<double>(width));
+  return std::isfinite(width) && magnitude >= picture.hairline ? magnitude : -1.0;
+}
+
+// Points of the subpaths of one path element at most (renderers limit the
+// length of an attribute as well).
+constexpr size_t points_per_stroke_element = 10000;
+
+// Lines and quarter arcs of one layer and one drawn width, as the subpaths
+// of few path elements: the same picture with far fewer elements, which
+// renderers limit for a whole file.
+void put_strokes(Picture& picture, const std::vector<const Shape*>& shapes) {
+  TextOut& out = picture.out();
+  size_t points = 0;
+  bool open = false;
+  for (const Shape* shape : shapes) {
+    if (open && points >= points_per_stroke_element) {
+      out.put("\"/>\n");
+      open = false;
+      points = 0;
+    }
+    if (open) {
+      out.put_char(' ');
+    } else {
+      out.put("<path class=\"ln\"");
+      put_line_width(picture, shape->width);
+      out.put(" d=\"");
+      open = true;
+    }
+    if (shape->kind == shape_qarc && qarc_has_centre(*shape))
+      put_qarc_data(picture, *shape);
+    else
+      put_path_data(picture, *shape);
+    points += point_count(*shape);
+  }
+  if (open) out.put("\"/>\n");
+}
+
+// Wires of the signal layers, the lower layers first. Polygons are drawn one
+// by one.
 void write_wires(Picture& picture) {
   const FigureStyle style{Role::copper, {}, 0.0};
   for (auto layer = picture.copper.rbegin(); layer != picture.copper.rend(); ++layer) {
     auto found = picture.wires.find(*layer);
     if (found == picture.wires.end()) continue;
     open_colour_group(picture, colour_of_layer(picture, *layer));
-    for (const Shape* shape : found->second) put_figure(picture, *shape, 0.0f, 0.0f, false, style);
+    std::vector<std::vector<const Shape*>> strokes;  // by drawn width
+    std::unordered_map<double, size_t> stroke_index;
+    for (const Shape* shape : found->second) {
+      if (shape->kind != shape_path && shape->kind != shape_qarc) {
+        put_figure(picture, *shape, 0.0f, 0.0f, false, style);
+        continue;
+      }
+      if (shape->first_point == nullptr) continue;
+      auto [entry, added] = stroke_index.try_emplace(drawn_line_width(picture, shape->width),
+                                                     strokes.size());
+      if (added) strokes.emplace_back();
+      strokes[entry->second].push_back(shape);
+    }
+    for (const std::vector<const Shape*>& same_width : strokes) put_strokes(picture, same_width);
     picture.out().put("</g>\n");
   }
 }

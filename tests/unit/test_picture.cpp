@@ -318,6 +318,42 @@ TEST_F(PictureTest, WiresViasPlanesAndKeepoutsAsTheDesignFileHasThem) {
   EXPECT_NE(design_file.find("(via V1 100 200"), std::string::npos);
 }
 
+// Renderers limit the elements of a file: the lines and arcs of one layer
+// drawn with one width are the subpaths of one element.
+TEST_F(PictureTest, WiresOfOneLayerAndWidthShareOneElement) {
+  push_shape(design.wiring_shapes, shape(shape_path, 1, 10, {{0, 0}, {100, 0}}));
+  push_shape(design.wiring_shapes, shape(shape_path, 1, 4, {{0, 9}, {9, 9}}));
+  push_shape(design.wiring_shapes, shape(shape_qarc, 1, -10, {{100, 0}, {0, 100}, {0, 0}}));
+  push_shape(design.wiring_shapes, shape(shape_path, 3, 10, {{5, 5}}));
+  push_shape(design.wiring_shapes, shape(shape_path, 1, 0, {{1, 2}, {3, 4}}));
+  push_shape(design.wiring_shapes, shape(shape_path, 1, 0.001f, {{5, 6}, {7, 8}}));
+  const std::string svg = draw();
+  const std::string expected[] = {
+      "<g color=\"#1f77b4\">\n<path class=\"ln\" stroke-width=\"10\" d=\"M 5 5 L 5 5\"/>\n</g>",
+      "<g color=\"#d62728\">\n"
+      "<path class=\"ln\" stroke-width=\"0.55\" d=\"M 5 6 L 7 8 M 1 2 L 3 4\"/>\n"
+      "<path class=\"ln\" stroke-width=\"10\" d=\"M 100 0 A 100 100 0 0 1 0 100 M 0 0 L 100 0\"/>\n"
+      "<path class=\"ln\" stroke-width=\"4\" d=\"M 0 9 L 9 9\"/>\n</g>"};
+  for (const std::string& text : expected)
+    EXPECT_NE(svg.find(text), std::string::npos) << text << "\n" << svg;
+}
+
+// ... and an element holds some ten thousand points at most, since renderers
+// limit the length of an attribute too.
+TEST_F(PictureTest, ManyWiresOfOneWidthAreSplitIntoElementsOfBoundedLength) {
+  for (int i = 0; i < 5001; ++i)  // 10002 points
+    push_shape(design.wiring_shapes, shape(shape_path, 1, 3, {{0, float(i)}, {9, float(i)}}));
+  const std::string svg = draw();
+  size_t elements = 0;
+  for (size_t at = svg.find("<path class=\"ln\" stroke-width=\"3\""); at != std::string::npos;
+       at = svg.find("<path class=\"ln\" stroke-width=\"3\"", at + 1))
+    ++elements;
+  EXPECT_EQ(elements, 2u);
+  // Newest first: the first element ends with the second wire read.
+  EXPECT_NE(svg.find(" M 0 1 L 9 1\"/>\n<path class=\"ln\" stroke-width=\"3\" d=\"M 0 0 L 9 0\"/>"),
+            std::string::npos);
+}
+
 TEST_F(PictureTest, NamesAreEscapedAndTheFileRendersAtItsSize) {
   layer("Inner 1", 4, type_signal);
   layer("L(1)", 5, type_plane);
