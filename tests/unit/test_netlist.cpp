@@ -27,10 +27,6 @@ std::vector<std::string> nodes_of(const Net& net) {
   return nodes;
 }
 
-float slot(const ClearanceTable& table, ClearanceType type) {
-  return table[static_cast<size_t>(type)];
-}
-
 class NetlistReader : public ::testing::Test {
  protected:
   void SetUp() override { design.file_units = "mil"; }

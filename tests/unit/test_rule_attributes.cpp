@@ -13,14 +13,11 @@
 #include "driver/report.h"
 #include "reader/class_rules.h"
 #include "reader/rule_attributes.h"
+#include "test_support.h"
 
 namespace {
 
 using Attrs = std::vector<std::pair<std::string, std::string>>;
-
-float slot(const ClearanceTable& table, ClearanceType type) {
-  return table[static_cast<size_t>(type)];
-}
 
 class RuleAttributes : public ::testing::Test {
  protected:

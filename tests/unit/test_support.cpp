@@ -74,6 +74,10 @@ std::vector<const Shape*> shapes_of(const Shape* list) {
   return shapes;
 }
 
+float slot(const ClearanceTable& table, ClearanceType type) {
+  return table[static_cast<size_t>(type)];
+}
+
 Layer* add_numbered_layer(DesignState& design, const std::string& name, int16_t number,
                           int16_t type) {
   Layer* layer = add_layer(design, name);

@@ -49,6 +49,9 @@ Points points_of(const Shape* shape);
 // The shapes of a list, from its head.
 std::vector<const Shape*> shapes_of(const Shape* list);
 
+// The clearance a table holds for one type.
+float slot(const ClearanceTable& table, ClearanceType type);
+
 // A new layer with this number and type, placed by the layer order rule.
 Layer* add_numbered_layer(DesignState& design, const std::string& name, int16_t number,
                           int16_t type);
