@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "design/design_state.h"
+#include "test_support.h"
 
 namespace {
-
-std::vector<std::string> layer_names(const DesignState& design) {
-  std::vector<std::string> names;
-  for (Layer* layer = design.layers; layer != nullptr; layer = layer->next)
-    names.push_back(layer->name);
-  return names;
-}
 
 TEST(DesignState, LayerOrderRule) {
   using V = std::vector<std::string>;

@@ -35,12 +35,7 @@ struct PcbDesignReading {
     return read_pcb_design(tokens, design, report);
   }
 
-  std::vector<std::string> layer_names() const {
-    std::vector<std::string> names;
-    for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next)
-      names.push_back(layer->name);
-    return names;
-  }
+  std::vector<std::string> layer_names() const { return ::layer_names(design); }
 };
 
 using Names = std::vector<std::string>;

@@ -74,6 +74,13 @@ std::vector<const Shape*> shapes_of(const Shape* list) {
   return shapes;
 }
 
+std::vector<std::string> layer_names(const DesignState& design) {
+  std::vector<std::string> names;
+  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next)
+    names.push_back(layer->name);
+  return names;
+}
+
 float slot(const ClearanceTable& table, ClearanceType type) {
   return table[static_cast<size_t>(type)];
 }

@@ -49,6 +49,9 @@ Points points_of(const Shape* shape);
 // The shapes of a list, from its head.
 std::vector<const Shape*> shapes_of(const Shape* list);
 
+// The names of the design's layers in list order.
+std::vector<std::string> layer_names(const DesignState& design);
+
 // The clearance a table holds for one type.
 float slot(const ClearanceTable& table, ClearanceType type);
 
