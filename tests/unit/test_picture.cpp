@@ -22,31 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct XY {
-  float x;
-  float y;
-};
-
-// The report stream into a temporary file.
-struct CapturedReport {
-  Report report;
-  std::FILE* file = std::tmpfile();
-  CapturedReport() { report.console.attach(file); }
-  ~CapturedReport() {
-    report.console.attach(stdout);
-    std::fclose(file);
-  }
-  std::string text() {
-    report.console.flush();
-    std::fflush(file);
-    std::string all(static_cast<size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    all.resize(std::fread(all.data(), 1, all.size(), file));
-    std::fseek(file, 0, SEEK_END);
-    return all;
-  }
-};
-
 constexpr int16_t board_layer = 9;
 
 // A board of layers Top (1), GND (plane, 2), Bottom (3), a silkscreen (6)
@@ -77,26 +52,12 @@ class PictureTest : public testing::Test {
   }
 
   Layer* layer(const std::string& name, int16_t number, int16_t type) {
-    Layer* made = add_layer(design, name);
-    made->layer_number = number;
-    made->layer_type = type;
-    for (float Layer::*field :
-         {&Layer::width, &Layer::pad_to_line_clearance, &Layer::pad_to_pad_clearance,
-          &Layer::line_to_line_clearance, &Layer::via_to_pad_clearance,
-          &Layer::via_to_line_clearance, &Layer::via_to_via_clearance})
-      made->*field = -1.0f;
-    return made;
+    return add_layer_without_rules(design, name, number, type);
   }
 
   Shape* shape(int16_t kind, int16_t layer_code, float width, const std::vector<XY>& points,
                float height = 0) {
-    Shape* made = new_shape(design);
-    made->kind = kind;
-    made->layer = layer_code;
-    made->width = width;
-    made->height = height;
-    for (const XY& p : points) append_point(made, new_point(design, p.x, p.y));
-    return made;
+    return make_shape(design, kind, layer_code, width, height, points);
   }
 
   PadStyle* style(const std::string& name, uint16_t flags, std::vector<Shape*> shapes) {
@@ -139,9 +100,9 @@ class PictureTest : public testing::Test {
 
   // Writes the design file and then the picture; gives the picture's text.
   std::string draw() {
-    EXPECT_EQ(write_design_file(options, design, captured.report), 0) << captured.text();
+    EXPECT_EQ(write_design_file(options, design, captured.report), 0) << captured.console_text();
     design_file = read_file(*options.output_name);
-    EXPECT_EQ(write_picture(options, design, captured.report), 0) << captured.text();
+    EXPECT_EQ(write_picture(options, design, captured.report), 0) << captured.console_text();
     return read_file(*options.svg_name);
   }
 
@@ -440,10 +401,10 @@ TEST_F(PictureTest, AFileThatCannotBeCreatedOrWrittenFails) {
   };
   for (const auto& row : cases) {
     if (row.name == "/dev/full" && !fs::exists(row.name)) continue;
-    const std::string before = captured.text();
+    const std::string before = captured.console_text();
     options.svg_name = row.name;
     EXPECT_EQ(write_picture(options, design, captured.report), 1) << row.name;
-    EXPECT_EQ(captured.text().substr(before.size()), row.report);
+    EXPECT_EQ(captured.console_text().substr(before.size()), row.report);
   }
   options.svg_name = test_temp_path("board.svg");
 }
