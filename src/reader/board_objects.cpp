@@ -20,7 +20,8 @@ int16_t read_drawn_net(TokenReader& tokens, const DesignState& design, Net*& net
   std::string name;
   if (read_closed_word(tokens, name) != 0) return item_failed;
   net = find_net(design, name);
-  return item_read;
+  // A drawn object on a net the netlist never defined cannot be written.
+  return net != nullptr ? item_read : item_failed;
 }
 
 // ---- polygons ----

@@ -279,13 +279,14 @@ TEST(Arcs, ReadArcItems) {
   EXPECT_EQ(points[0], std::make_pair(1570.710693359375f, 1070.710693359375f));
   EXPECT_EQ(points[6], std::make_pair(0x1.7d787p+10f, 0x1.1225ecp+10f));  // 75 degrees
 
-  // Without a point the arc is dropped; a net no one has leaves it netless.
-  r.open("(radius 100) (sweepAngle 90)) (pt 0 0) (radius 5) (netNameRef \"NOPE\"))");
+  // Without a point the arc is dropped; a net no one has fails the read.
+  r.open("(radius 100) (sweepAngle 90)) (pt 0 0) (radius 5)) (pt 0 0) (netNameRef \"NOPE\"))");
   ASSERT_EQ(read_arc(r.tokens, r.design, r.report, 1, false, arc), 0);
   EXPECT_EQ(arc, nullptr);
   ASSERT_EQ(read_arc(r.tokens, r.design, r.report, 1, false, arc), 0);
   ASSERT_NE(arc, nullptr);
   EXPECT_EQ(arc->net, nullptr);
+  EXPECT_NE(read_arc(r.tokens, r.design, r.report, 1, false, arc), 0);
 }
 
 // ---- texts ----
@@ -397,8 +398,8 @@ TEST(Lines, PointsWidthAndNet) {
   EXPECT_EQ(line->width, static_cast<float>(1 / 0.0254));
   EXPECT_EQ(line->net, r.gnd);
 
-  // One point is both ends; no point drops the line; an unknown net is none.
-  r.open("(pt 7 8) (netNameRef \"NOPE\")) (width 3)) ");
+  // One point is both ends; no point drops the line; an unknown net fails.
+  r.open("(pt 7 8)) (width 3)) (pt 1 1) (netNameRef \"NOPE\")) ");
   ASSERT_EQ(read_line_item(r.tokens, r.design, r.report, 1, line), 0);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(points_of(line), (Points{{7, 8}, {7, 8}}));
@@ -406,6 +407,7 @@ TEST(Lines, PointsWidthAndNet) {
   EXPECT_EQ(line->net, nullptr);
   ASSERT_EQ(read_line_item(r.tokens, r.design, r.report, 1, line), 0);
   EXPECT_EQ(line, nullptr);
+  EXPECT_NE(read_line_item(r.tokens, r.design, r.report, 1, line), 0);
 }
 
 TEST(Attributes, NameValueAndWhateverFollows) {
