@@ -13,8 +13,7 @@ bool is_named(const Layer& layer, std::string_view name) {
 
 void insert_by_layer_order(DesignState& design, Layer* layer) {
   if (design.layers == nullptr || is_named(*layer, "Top")) {
-    layer->next = design.layers;
-    design.layers = layer;
+    push_front(design.layers, layer);
     return;
   }
   Layer* at = design.layers;
@@ -77,15 +76,11 @@ Shape* new_shape(DesignState& design) { return make_record(design, design.shape_
 BoardPad* new_board_pad(DesignState& design, BoardPad*& list) {
   BoardPad* pad = make_record(design, design.board_pad_store);
   if (pad == nullptr) return nullptr;
-  pad->next = list;
-  list = pad;
+  push_front(list, pad);
   return pad;
 }
 
-void push_shape(Shape*& list, Shape* shape) {
-  shape->next = list;
-  list = shape;
-}
+void push_shape(Shape*& list, Shape* shape) { push_front(list, shape); }
 
 void append_point(Shape* shape, Point* point) {
   if (shape->first_point == nullptr) {

@@ -8,16 +8,6 @@
 #include "design/record_store.h"
 #include "scan/ascii_case.h"
 
-namespace {
-
-template <class Map, class Key>
-typename Map::mapped_type find_in(const Map& index, const Key& key) {
-  auto found = index.find(key);
-  return found == index.end() ? nullptr : found->second;
-}
-
-}  // namespace
-
 PadStyle* new_pad_style(DesignState& design, std::string_view name, uint16_t flags) {
   PadStyle* style = make_record(design, design.pad_style_store, [&](PadStyle& record) {
     record.name = std::string(name);
@@ -28,8 +18,7 @@ PadStyle* new_pad_style(DesignState& design, std::string_view name, uint16_t fla
     if (flags & pad_style) index_newest(design.pad_style_by_name, record.name, &record);
   });
   if (style == nullptr) return nullptr;
-  style->next = design.pad_styles;
-  design.pad_styles = style;
+  push_front(design.pad_styles, style);
   return style;
 }
 
@@ -79,8 +68,7 @@ PatternDef* new_pattern_def(DesignState& design, std::string_view name) {
     index_newest(design.pattern_def_by_key, std::string(name), &record);
   });
   if (pattern == nullptr) return nullptr;
-  pattern->next = design.pattern_defs;
-  design.pattern_defs = pattern;
+  push_front(design.pattern_defs, pattern);
   return pattern;
 }
 
@@ -91,8 +79,7 @@ PatternDef* find_pattern_def(const DesignState& design, std::string_view name) {
 PatternPad* new_pattern_pad(DesignState& design, PatternDef& pattern) {
   PatternPad* pad = make_record(design, design.pattern_pad_store);
   if (pad == nullptr) return nullptr;
-  pad->next = pattern.pads;
-  pattern.pads = pad;
+  push_front(pattern.pads, pad);
   pattern.pad_index_built = false;
   return pad;
 }
@@ -127,8 +114,7 @@ Image* new_image(DesignState& design, std::string_view base_name, CompDef* comp_
     index_newest(design.image_by_name, image.name, &image);
     index_newest(design.image_by_pair, std::pair<const void*, const void*>(comp_def, pattern),
                  &image);
-    image.next = design.images;
-    design.images = &image;
+    push_front(design.images, &image);
   });
 }
 
@@ -146,8 +132,7 @@ CompDef* new_comp_def(DesignState& design, std::string_view name) {
     index_newest(design.comp_def_by_key, std::string(name), &record);
   });
   if (comp_def == nullptr) return nullptr;
-  comp_def->next = design.comp_defs;
-  design.comp_defs = comp_def;
+  push_front(design.comp_defs, comp_def);
   return comp_def;
 }
 
@@ -158,8 +143,7 @@ CompDef* find_comp_def(const DesignState& design, std::string_view name) {
 PinMapEntry* new_pin_map_entry(DesignState& design, CompDef& comp_def) {
   PinMapEntry* entry = make_record(design, design.pin_map_store);
   if (entry == nullptr) return nullptr;
-  entry->next = comp_def.pin_map;
-  comp_def.pin_map = entry;
+  push_front(comp_def.pin_map, entry);
   comp_def.pin_index_built = false;
   return entry;
 }
@@ -179,7 +163,6 @@ const std::string* pin_name_for_pad(const CompDef& comp_def, int16_t pad_number)
 Attribute* new_attribute(DesignState& design, Attribute*& list) {
   Attribute* attribute = make_record(design, design.attribute_store);
   if (attribute == nullptr) return nullptr;
-  attribute->next = list;
-  list = attribute;
+  push_front(list, attribute);
   return attribute;
 }

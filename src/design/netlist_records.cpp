@@ -8,18 +8,6 @@
 
 namespace {
 
-template <class T>
-void push_front(T*& head, T* record) {
-  record->next = head;
-  head = record;
-}
-
-template <class Map, class Key>
-typename Map::mapped_type find_in(const Map& index, const Key& key) {
-  auto found = index.find(key);
-  return found == index.end() ? nullptr : found->second;
-}
-
 NameItem* push_name(DesignState& design, NameItem*& list, const std::string* name) {
   NameItem* item = make_record(design, design.name_item_store,
                                [&](NameItem& record) { record.name = *name; });

@@ -1,5 +1,6 @@
 // Allocation of design records in the stores of the design state: a record
-// comes zero-filled with a stable address; a shortage is reported once.
+// comes zero-filled with a stable address; a shortage is reported once. Also
+// the linking of records into newest-first lists and their index lookups.
 #pragma once
 
 #include <deque>
@@ -29,6 +30,20 @@ T* make_record(DesignState& design, std::deque<T>& store, Fill&& fill) {
 template <class T>
 T* make_record(DesignState& design, std::deque<T>& store) {
   return make_record(design, store, [](T&) {});
+}
+
+// Links the record in at the head of a newest-first list.
+template <class T>
+void push_front(T*& head, T* record) {
+  record->next = head;
+  head = record;
+}
+
+// The record an index holds for the key, or null.
+template <class Map, class Key>
+typename Map::mapped_type find_in(const Map& index, const Key& key) {
+  auto found = index.find(key);
+  return found == index.end() ? nullptr : found->second;
 }
 
 // Inserts key -> record so that the index always gives the newest record.
