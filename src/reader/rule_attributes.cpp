@@ -4,7 +4,6 @@
 // comparison; the first row whose name matches acts.
 #include "reader/rule_attributes.h"
 
-#include <limits>
 #include <new>
 #include <optional>
 
@@ -167,10 +166,6 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
   return false;
 }
 
-bool is_leading_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 template <class Record>
 bool apply_coupling_row(const DesignState& design, Record& record, std::string_view attr_name,
                         std::string_view value) {
@@ -290,28 +285,6 @@ int16_t read_attr_entry(TokenReader& tokens, std::string& name, std::string& val
 int16_t finish_attr_entry(TokenReader& tokens, const std::string& value) {
   if (value == "(") unread_token(tokens);
   return skip_to_close(tokens) == 0 ? 0 : 1;
-}
-
-int32_t integer_prefix(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size() && is_leading_blank(text[at])) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    negative = text[at] == '-';
-    ++at;
-  }
-  // Accumulate in 64 bits and stop growing once past the 32-bit range.
-  constexpr int64_t beyond_range = int64_t{1} << 32;
-  int64_t magnitude = 0;
-  for (; at < text.size() && ascii_is_digit(text[at]); ++at) {
-    if (magnitude < beyond_range) magnitude = magnitude * 10 + (text[at] - '0');
-  }
-  const int64_t signed_value = negative ? -magnitude : magnitude;
-  constexpr int64_t lowest = std::numeric_limits<int32_t>::min();
-  constexpr int64_t highest = std::numeric_limits<int32_t>::max();
-  if (signed_value < lowest) return std::numeric_limits<int32_t>::min();
-  if (signed_value > highest) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(signed_value);
 }
 
 bool is_yes_word(std::string_view text) { return is_one_of(text, {"yes", "1", "true"}); }

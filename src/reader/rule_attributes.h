@@ -25,9 +25,6 @@ int16_t finish_attr_entry(TokenReader& tokens, const std::string& value);
 
 // ---- Value kinds of the vocabulary ----
 
-// The decimal integer at the start of the text: leading blanks and one sign
-// allowed, no digits gives 0, values beyond 32 bits clamp to the range.
-int32_t integer_prefix(std::string_view text);
 // "yes", "1" or "true", ignoring case.
 bool is_yes_word(std::string_view text);
 // "no", "0" or "false", ignoring case.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "design/design_state.h"
@@ -77,6 +78,28 @@ double leading_number(std::string_view text) {
 }
 
 }  // namespace
+
+int32_t integer_prefix(std::string_view text) {
+  size_t at = 0;
+  while (at < text.size() && is_c_space(text[at])) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  // Accumulate in 64 bits and stop growing once past the 32-bit range.
+  constexpr int64_t beyond_range = int64_t{1} << 32;
+  int64_t magnitude = 0;
+  for (; at < text.size() && ascii_is_digit(text[at]); ++at) {
+    if (magnitude < beyond_range) magnitude = magnitude * 10 + (text[at] - '0');
+  }
+  const int64_t signed_value = negative ? -magnitude : magnitude;
+  constexpr int64_t lowest = std::numeric_limits<int32_t>::min();
+  constexpr int64_t highest = std::numeric_limits<int32_t>::max();
+  if (signed_value < lowest) return std::numeric_limits<int32_t>::min();
+  if (signed_value > highest) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(signed_value);
+}
 
 std::string_view effective_file_units(const DesignState& design) {
   return design.file_units ? std::string_view(*design.file_units) : std::string_view("mil");

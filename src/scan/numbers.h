@@ -15,6 +15,10 @@ int16_t read_number(TokenReader& reader, const DesignState& design, float& out);
 int16_t read_real(TokenReader& reader, float& out);
 int16_t read_integer(TokenReader& reader, int32_t& out);
 int16_t read_short(TokenReader& reader, int16_t& out);
+// The decimal integer at the start of a text, as the C library's conversion
+// reads it: leading white space and one sign allowed, no digits gives 0,
+// values beyond 32 bits clamp to the range.
+int32_t integer_prefix(std::string_view text);
 // A new point of the design (x, then y, each with its own optional unit), or
 // null when a number cannot be read.
 Point* read_point(TokenReader& reader, DesignState& design);

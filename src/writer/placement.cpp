@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,28 +44,6 @@ std::vector<std::string_view> blank_separated(std::string_view text) {
 double leading_real(std::string_view text) {
   std::string copy(text);
   return std::strtod(copy.c_str(), nullptr);
-}
-
-bool is_c_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The leading decimal integer of a token as the standard conversion reads it
-// (leading white space, an optional sign, then digits), clamped to the signed
-// 32-bit range; 0 when it has no digits.
-int32_t leading_integer(std::string_view token) {
-  size_t at = 0;
-  while (at < token.size() && is_c_space(token[at])) ++at;
-  bool negative = false;
-  if (at < token.size() && (token[at] == '+' || token[at] == '-')) negative = token[at++] == '-';
-  int64_t value = 0;
-  constexpr int64_t cap = int64_t(std::numeric_limits<int32_t>::max()) + 1;
-  for (; at < token.size() && ascii_is_digit(token[at]); ++at)
-    if (value < cap) value = value * 10 + (token[at] - '0');
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
 }
 
 // "%.*f" of a float widened to double.
@@ -281,7 +258,7 @@ std::optional<std::string> orient_list(const std::optional<std::string>& value) 
     if (starts_with_ignore_case(token, "h")) return "horizontal";
     if (starts_with_ignore_case(token, "v")) return "vertical";
     if (token == "-1") return "-1";
-    int32_t angle = leading_integer(token);
+    int32_t angle = integer_prefix(token);
     if (angle < 0 || angle > 359 || angle % 90 != 0) return std::nullopt;
     std::string number = std::to_string(angle);
     size_t grown = list.size() + (list.empty() ? 0 : 1) + number.size();

@@ -13,6 +13,7 @@
 #include "driver/report.h"
 #include "reader/class_rules.h"
 #include "reader/rule_attributes.h"
+#include "scan/numbers.h"
 #include "test_support.h"
 
 namespace {
