@@ -15,12 +15,12 @@
 
 namespace {
 
-// A netNameRef item of a drawn object: a name no net has gives no net.
-int16_t read_drawn_net(TokenReader& tokens, const DesignState& design, Net*& net) {
+// A netNameRef item of a drawn object, pad or via: it must name a net, as an
+// object on a net the netlist never defined cannot be written.
+int16_t read_net_ref(TokenReader& tokens, const DesignState& design, Net*& net) {
   std::string name;
   if (read_closed_word(tokens, name) != 0) return item_failed;
   net = find_net(design, name);
-  // A drawn object on a net the netlist never defined cannot be written.
   return net != nullptr ? item_read : item_failed;
 }
 
@@ -40,7 +40,7 @@ int16_t polygon_point(PolygonReading& reading) {
 }
 
 int16_t polygon_net(PolygonReading& reading) {
-  return read_drawn_net(reading.tokens, reading.design, reading.shape.net);
+  return read_net_ref(reading.tokens, reading.design, reading.shape.net);
 }
 
 constexpr ItemRule<PolygonReading> polygon_rules[] = {
@@ -73,7 +73,7 @@ int16_t line_width(LineReading& reading) {
 }
 
 int16_t line_net(LineReading& reading) {
-  return read_drawn_net(reading.tokens, reading.design, reading.net);
+  return read_net_ref(reading.tokens, reading.design, reading.net);
 }
 
 constexpr ItemRule<LineReading> line_rules[] = {
@@ -117,7 +117,7 @@ int16_t arc_sweep(ArcReading& reading) {
 }
 
 int16_t arc_net(ArcReading& reading) {
-  return read_drawn_net(reading.tokens, reading.design, reading.net);
+  return read_net_ref(reading.tokens, reading.design, reading.net);
 }
 
 constexpr ItemRule<ArcReading> arc_rules[] = {
@@ -127,14 +127,6 @@ constexpr ItemRule<ArcReading> arc_rules[] = {
 };
 
 // ---- three-point arcs ----
-
-// A netNameRef that must name a net.
-int16_t read_existing_net(TokenReader& tokens, const DesignState& design, Net*& net) {
-  std::string name;
-  if (read_closed_word(tokens, name) != 0) return item_failed;
-  net = find_net(design, name);
-  return net != nullptr ? item_read : item_failed;
-}
 
 // An arc given by its centre, its start point and a point on the direction
 // of its end: the first point item is the centre, the second the start, and
@@ -166,7 +158,7 @@ int16_t triple_width(TriplePointArcReading& reading) {
 }
 
 int16_t triple_net(TriplePointArcReading& reading) {
-  return read_existing_net(reading.tokens, reading.design, reading.net);
+  return read_net_ref(reading.tokens, reading.design, reading.net);
 }
 
 constexpr ItemRule<TriplePointArcReading> triple_point_arc_rules[] = {
@@ -438,7 +430,7 @@ int16_t plane_width(PlaneReading& reading) {
 }
 
 int16_t plane_net(PlaneReading& reading) {
-  return read_drawn_net(reading.tokens, reading.design, reading.net);
+  return read_net_ref(reading.tokens, reading.design, reading.net);
 }
 
 constexpr ItemRule<PlaneReading> plane_rules[] = {
@@ -484,12 +476,8 @@ int16_t pad_rotation(PadReading& reading) {
   return read_closed_real(reading.tokens, reading.rotation);
 }
 
-// Unlike a drawn object, a pad or via must name a net that exists.
 int16_t pad_net(PadReading& reading) {
-  std::string name;
-  if (read_closed_word(reading.tokens, name) != 0) return item_failed;
-  reading.net = find_net(reading.design, name);
-  return reading.net != nullptr ? item_read : item_failed;
+  return read_net_ref(reading.tokens, reading.design, reading.net);
 }
 
 int16_t pad_flip(PadReading& reading) { return read_closed_truth(reading.tokens, reading.flipped); }
