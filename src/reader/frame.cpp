@@ -7,6 +7,7 @@
 #include "reader/netlist.h"
 #include "reader/styles.h"
 #include "scan/ascii_case.h"
+#include "scan/numbers.h"
 
 namespace {
 
@@ -26,17 +27,10 @@ const SectionEntry section_table[] = {
 };
 
 constexpr std::string_view header_keywords[] = {"ORVEX_ASCII", "KelpoMAX_ASCII"};
-constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
 
 bool is_header_keyword(std::string_view token) {
   for (std::string_view keyword : header_keywords)
     if (equals_ignore_case(token, keyword)) return true;
-  return false;
-}
-
-bool is_unit_word(std::string_view token) {
-  for (std::string_view unit : unit_words)
-    if (equals_ignore_case(token, unit)) return true;
   return false;
 }
 

@@ -30,14 +30,6 @@ constexpr UnitConversion unit_conversions[] = {
     {"in", "mil", UnitOp::multiply, 1000.0}, {"in", "mm", UnitOp::multiply, 25.4},
 };
 
-constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
-
-bool is_unit_word(std::string_view word) {
-  for (std::string_view unit : unit_words)
-    if (equals_ignore_case(word, unit)) return true;
-  return false;
-}
-
 bool is_c_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -77,7 +69,15 @@ double leading_number(std::string_view text) {
   return negative ? -value : value;
 }
 
+constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
+
 }  // namespace
+
+bool is_unit_word(std::string_view word) {
+  for (std::string_view unit : unit_words)
+    if (equals_ignore_case(word, unit)) return true;
+  return false;
+}
 
 int32_t integer_prefix(std::string_view text) {
   size_t at = 0;

@@ -29,5 +29,7 @@ void parse_dimension(const DesignState& design, std::string_view text, float& ou
 void convert_to_file_units(const DesignState& design, std::string_view unit_word, float& value);
 // Stores value when the destination exists and holds exactly -1.
 void set_if_unset(float value, float* destination);
+// True for the unit words of lengths (mil, mm, in), in any letter case.
+bool is_unit_word(std::string_view word);
 // The file units in force: the fileUnits word read, or "mil" before any.
 std::string_view effective_file_units(const DesignState& design);

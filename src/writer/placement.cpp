@@ -62,14 +62,6 @@ int length_decimals(const DesignState& design) {
   return 4;
 }
 
-constexpr std::string_view length_units[] = {"mil", "mm", "in"};
-
-bool is_length_unit(std::string_view word) {
-  for (std::string_view unit : length_units)
-    if (equals_ignore_case(word, unit)) return true;
-  return false;
-}
-
 // ---------------------------------------------------------------------------
 // Place rules.
 
@@ -278,7 +270,7 @@ std::optional<std::string> length_value(const DesignState& design,
   if (tokens[0] == "-1") return "-1";
   float length = narrow_to_float(leading_real(tokens[0]));
   if (length <= 0.0f) return std::nullopt;
-  if (tokens.size() > 1 && is_length_unit(tokens[1]) &&
+  if (tokens.size() > 1 && is_unit_word(tokens[1]) &&
       !equals_ignore_case(tokens[1], effective_file_units(design)))
     convert_to_file_units(design, tokens[1], length);
   return fixed_text(length, length_decimals(design));
