@@ -20,16 +20,11 @@ namespace {
 // A design in mil with the layers Top (1, signal), Board (3), GND (4, plane)
 // and Silk (6), the nets GND and VCC, and a report whose console is a
 // temporary file.
-struct Reading {
-  DesignState design;
-  CapturedReport captured;
-  Report& report = captured.report;
-  TokenReader tokens;
+struct Reading : SnippetReading {
   Net* gnd = nullptr;
   Net* vcc = nullptr;
 
   Reading() {
-    design.file_units = "mil";
     add_test_layer("Top", 1, type_signal);
     add_test_layer("Board", 3, type_board);
     add_test_layer("GND", 4, type_plane);
@@ -41,23 +36,11 @@ struct Reading {
     add_numbered_layer(design, name, number, type);
   }
 
-  // Opens a text that starts right after the keyword of the item to read.
-  void open(const std::string& text) {
-    open_reader_on_text(tokens, text);
-  }
-
-  std::string next() {
-    std::string token;
-    next_token(tokens, token);
-    return token;
-  }
-
   int16_t contents(const std::string& text, PatternDef* pattern = nullptr) {
     open(text);
     return read_layer_contents(tokens, design, report, pattern);
   }
 
-  std::string console_text() { return captured.console_text(); }
 };
 
 void expect_near_points(const Points& got, const Points& want, const std::string& title) {

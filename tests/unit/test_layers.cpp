@@ -14,13 +14,9 @@
 namespace {
 
 // One pcbDesign section read from a text that starts with "(pcbDesign".
-struct PcbDesignReading {
-  DesignState design;
-  Report report;
-  TokenReader tokens;
-
+struct PcbDesignReading : SnippetReading {
   explicit PcbDesignReading(const std::string& text, const char* units = "mil") {
-    open_reader_on_text(tokens, text);
+    open(text);
     design.file_units = units;
   }
 

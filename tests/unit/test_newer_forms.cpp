@@ -20,16 +20,11 @@ namespace {
 
 // A design in mil with the layers Top (1, signal), Board (3) and Silk (6),
 // the nets GND and N1, and the pad style R60.
-struct Reading {
-  DesignState design;
-  CapturedReport captured;
-  Report& report = captured.report;
-  TokenReader tokens;
+struct Reading : SnippetReading {
   Net* gnd = nullptr;
   Net* n1 = nullptr;
 
   Reading() {
-    design.file_units = "mil";
     add_test_layer("Top", 1, type_signal);
     add_test_layer("Board", 3, type_board);
     add_test_layer("Silk", 6, type_other);
@@ -39,17 +34,6 @@ struct Reading {
   }
   void add_test_layer(const char* name, int16_t number, int16_t type) {
     add_numbered_layer(design, name, number, type);
-  }
-
-  // Opens a text that starts right after the keyword of the item to read.
-  void open(const std::string& text) {
-    open_reader_on_text(tokens, text);
-  }
-
-  std::string next() {
-    std::string token;
-    next_token(tokens, token);
-    return token;
   }
 
   int16_t contents(const std::string& text, PatternDef* pattern = nullptr) {

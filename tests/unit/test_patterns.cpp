@@ -18,30 +18,15 @@
 namespace {
 
 // A design in mil with the pad styles P60 and SMD and the via style V40.
-struct Reading {
-  DesignState design;
-  Report report;
-  TokenReader tokens;
+struct Reading : SnippetReading {
   PadStyle* p60 = nullptr;
   PadStyle* smd = nullptr;
   PadStyle* v40 = nullptr;
 
   Reading() {
-    design.file_units = "mil";
     p60 = new_pad_style(design, "P60", pad_style);
     smd = new_pad_style(design, "SMD", pad_style);
     v40 = new_pad_style(design, "V40", via_style | padstack_wanted | in_via_list);
-  }
-
-  // Opens a text that starts right after the keyword of the entry to read.
-  void open(const std::string& text) {
-    open_reader_on_text(tokens, text);
-  }
-
-  std::string next() {
-    std::string token;
-    next_token(tokens, token);
-    return token;
   }
 
   int16_t pattern(const std::string& text) {

@@ -18,17 +18,13 @@ namespace {
 
 // A design with two component definitions and two patterns, ready for the
 // instances of a test and one multiLayer list.
-struct MultiLayerReading {
-  DesignState design;
-  Report report;
-  TokenReader tokens;
+struct MultiLayerReading : SnippetReading {
   CompDef* cap = nullptr;
   CompDef* res = nullptr;
   PatternDef* p0805 = nullptr;
   PatternDef* p1206 = nullptr;
 
   MultiLayerReading() {
-    design.file_units = "mil";
     cap = new_comp_def(design, "CAP");
     res = new_comp_def(design, "RES");
     p0805 = new_pattern_def(design, "P0805");
@@ -44,7 +40,7 @@ struct MultiLayerReading {
 
   // Reads a text that starts with "(multiLayer".
   int16_t read(const std::string& text) {
-    open_reader_on_text(tokens, text);
+    open(text);
     std::string keyword;
     next_token(tokens, keyword);  // "("
     next_token(tokens, keyword);  // "multiLayer"

@@ -15,24 +15,7 @@
 
 namespace {
 
-struct Reading {
-  DesignState design;
-  Report report;
-  TokenReader tokens;
-
-  Reading() { design.file_units = "mil"; }
-
-  // Opens a text that starts right after the keyword of the entry to read.
-  void open(const std::string& text) {
-    open_reader_on_text(tokens, text);
-  }
-
-  std::string next() {
-    std::string token;
-    next_token(tokens, token);
-    return token;
-  }
-
+struct Reading : SnippetReading {
   int16_t style(const std::string& text, int16_t kind = style_kind_pad) {
     open(text);
     return read_style_def(tokens, design, report, kind);

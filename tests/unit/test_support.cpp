@@ -155,6 +155,12 @@ void open_reader_on_text(TokenReader& reader, const std::string& text) {
   configure_input_reader(reader);
 }
 
+std::string SnippetReading::next() {
+  std::string token;
+  next_token(tokens, token);
+  return token;
+}
+
 StreamToFile::StreamToFile(const std::string& tag) : path(test_temp_path(tag)) {
   EXPECT_TRUE(stream.out.open_file(path)) << path;
 }

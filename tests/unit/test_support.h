@@ -96,6 +96,22 @@ void configure_input_reader(TokenReader& reader);
 // Opens the reader on the text as an input named t.pcb, set up as above.
 void open_reader_on_text(TokenReader& reader, const std::string& text);
 
+// What the reader tests read with: a design in mil, a report whose console
+// can be read, and a token reader opened on one snippet of input at a time.
+struct SnippetReading {
+  DesignState design;
+  CapturedReport captured;
+  Report& report = captured.report;
+  TokenReader tokens;
+
+  SnippetReading() { design.file_units = "mil"; }
+  // Opens a text that starts right after the keyword of the item to read.
+  void open(const std::string& text) { open_reader_on_text(tokens, text); }
+  // The next token's text; empty when there is none.
+  std::string next();
+  std::string console_text() { return captured.console_text(); }
+};
+
 // A design stream into a temporary file; text() closes it and gives what was
 // written, removing the file.
 struct StreamToFile {
