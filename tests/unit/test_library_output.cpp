@@ -59,14 +59,7 @@ class LibraryOutput : public testing::Test {
 
   PatternPad* pad(PatternDef& pattern, int16_t number, PadStyle* style, XY at,
                   float rotation = 0, bool flipped = false) {
-    PatternPad* made = new_pattern_pad(design, pattern);
-    made->pad_number = number;
-    made->style = style;
-    made->position.x = at.x;
-    made->position.y = at.y;
-    made->rotation = rotation;
-    made->flipped = flipped ? 1 : 0;
-    return made;
+    return add_pattern_pad(design, pattern, number, style, at, rotation, flipped);
   }
 
   Written run(Writer writer) { return run_writer(design, writer); }

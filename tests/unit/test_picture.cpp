@@ -68,12 +68,7 @@ class PictureTest : public testing::Test {
 
   PatternPad* pad(PatternDef& pattern, int16_t number, PadStyle* pad_style, XY at,
                   float rotation = 0, bool flipped = false) {
-    PatternPad* made = new_pattern_pad(design, pattern);
-    made->pad_number = number;
-    made->style = pad_style;
-    made->position = Point{at.x, at.y, nullptr};
-    made->rotation = rotation;
-    made->flipped = flipped ? 1 : 0;
+    PatternPad* made = add_pattern_pad(design, pattern, number, pad_style, at, rotation, flipped);
     if (flipped) pad_style->flags |= flipped_padstack_wanted;
     return made;
   }
@@ -90,12 +85,7 @@ class PictureTest : public testing::Test {
   }
 
   BoardPad* add_board_pad(int16_t kind, PadStyle* pad_style, XY at, Net* net = nullptr) {
-    BoardPad* made = new_board_pad(design, design.board_pads);
-    made->kind = kind;
-    made->style = pad_style;
-    made->position = new_point(design, at.x, at.y);
-    made->net = net;
-    return made;
+    return ::add_board_pad(design, kind, pad_style, at, net);
   }
 
   // Writes the design file and then the picture; gives the picture's text.

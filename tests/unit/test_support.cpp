@@ -59,6 +59,26 @@ Shape* make_shape(DesignState& design, int16_t kind, int16_t layer, float width,
   return made;
 }
 
+PatternPad* add_pattern_pad(DesignState& design, PatternDef& pattern, int16_t number,
+                            PadStyle* style, XY at, float rotation, bool flipped) {
+  PatternPad* made = new_pattern_pad(design, pattern);
+  made->pad_number = number;
+  made->style = style;
+  made->position = Point{at.x, at.y, nullptr};
+  made->rotation = rotation;
+  made->flipped = flipped ? 1 : 0;
+  return made;
+}
+
+BoardPad* add_board_pad(DesignState& design, int16_t kind, PadStyle* style, XY at, Net* net) {
+  BoardPad* made = new_board_pad(design, design.board_pads);
+  made->kind = kind;
+  made->style = style;
+  made->position = new_point(design, at.x, at.y);
+  made->net = net;
+  return made;
+}
+
 Points points_of(const Shape* shape) {
   Points points;
   for (const Point* p = shape->first_point; p != nullptr; p = p->next) {

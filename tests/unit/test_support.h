@@ -1,4 +1,4 @@
-// Helpers the unit tests share: shapes and layers of a design under
+// Helpers the unit tests share: shapes, pads and layers of a design under
 // construction, and the points and shapes of lists; files in the test
 // temporary folder, named after the running test so that tests running side
 // by side never meet, and reading them back; scratch folders; whole runs of
@@ -43,6 +43,11 @@ struct XY {
 // A new shape of the design, linked nowhere, with these points in order.
 Shape* make_shape(DesignState& design, int16_t kind, int16_t layer, float width, float height,
                   const std::vector<XY>& points);
+// A new footprint pad of the pattern (pushed at the head of its pads).
+PatternPad* add_pattern_pad(DesignState& design, PatternDef& pattern, int16_t number,
+                            PadStyle* style, XY at, float rotation, bool flipped);
+// A new free pad or via of the board (pushed at the head of its list) at `at`.
+BoardPad* add_board_pad(DesignState& design, int16_t kind, PadStyle* style, XY at, Net* net);
 // The points of a shape, from its first to its own last, as (x, y) pairs.
 using Points = std::vector<std::pair<float, float>>;
 Points points_of(const Shape* shape);

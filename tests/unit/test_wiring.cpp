@@ -38,12 +38,7 @@ class WiringWriter : public testing::Test {
   }
 
   BoardPad* board_object(int16_t kind, PadStyle* style, XY at, Net* net) {
-    BoardPad* pad = new_board_pad(design, design.board_pads);
-    pad->kind = kind;
-    pad->style = style;
-    pad->position = new_point(design, at.x, at.y);
-    pad->net = net;
-    return pad;
+    return add_board_pad(design, kind, style, at, net);
   }
 
   int16_t write() {
