@@ -63,13 +63,8 @@ std::string via_padstack_name(const DesignState& design, const PadStyle& style) 
 }
 
 PatternDef* new_pattern_def(DesignState& design, std::string_view name) {
-  PatternDef* pattern = make_record(design, design.pattern_def_store, [&](PatternDef& record) {
-    record.name = std::string(name);
-    index_newest(design.pattern_def_by_key, std::string(name), &record);
-  });
-  if (pattern == nullptr) return nullptr;
-  push_front(design.pattern_defs, pattern);
-  return pattern;
+  return new_named_record(design, design.pattern_def_store, design.pattern_def_by_key,
+                          design.pattern_defs, name);
 }
 
 PatternDef* find_pattern_def(const DesignState& design, std::string_view name) {
@@ -127,13 +122,8 @@ Image* find_image(const DesignState& design, const CompDef* comp_def, const Patt
 }
 
 CompDef* new_comp_def(DesignState& design, std::string_view name) {
-  CompDef* comp_def = make_record(design, design.comp_def_store, [&](CompDef& record) {
-    record.name = std::string(name);
-    index_newest(design.comp_def_by_key, std::string(name), &record);
-  });
-  if (comp_def == nullptr) return nullptr;
-  push_front(design.comp_defs, comp_def);
-  return comp_def;
+  return new_named_record(design, design.comp_def_store, design.comp_def_by_key,
+                          design.comp_defs, name);
 }
 
 CompDef* find_comp_def(const DesignState& design, std::string_view name) {

@@ -18,12 +18,8 @@ NameItem* push_name(DesignState& design, NameItem*& list, const std::string* nam
 }  // namespace
 
 CompInst* new_comp_inst(DesignState& design, std::string_view name) {
-  CompInst* inst = make_record(design, design.comp_inst_store, [&](CompInst& record) {
-    record.name = std::string(name);
-    index_newest(design.comp_inst_by_key, std::string(name), &record);
-  });
-  if (inst != nullptr) push_front(design.comp_insts, inst);
-  return inst;
+  return new_named_record(design, design.comp_inst_store, design.comp_inst_by_key,
+                          design.comp_insts, name);
 }
 
 CompInst* find_comp_inst(const DesignState& design, std::string_view name) {
@@ -31,12 +27,7 @@ CompInst* find_comp_inst(const DesignState& design, std::string_view name) {
 }
 
 Net* new_net(DesignState& design, std::string_view name) {
-  Net* net = make_record(design, design.net_store, [&](Net& record) {
-    record.name = std::string(name);
-    index_newest(design.net_by_key, std::string(name), &record);
-  });
-  if (net != nullptr) push_front(design.nets, net);
-  return net;
+  return new_named_record(design, design.net_store, design.net_by_key, design.nets, name);
 }
 
 Net* find_net(const DesignState& design, std::string_view name) {

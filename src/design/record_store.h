@@ -5,6 +5,8 @@
 
 #include <deque>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "design/design_state.h"
 #include "driver/report.h"
@@ -50,4 +52,17 @@ typename Map::mapped_type find_in(const Map& index, const Key& key) {
 template <class Map, class Record>
 void index_newest(Map& index, const typename Map::key_type& key, Record* record) {
   index.insert_or_assign(key, record);
+}
+
+// A new record named `name`, indexed under its name as the newest and linked
+// in at the head of its list; null (message 1 printed) on shortage.
+template <class T, class Map>
+T* new_named_record(DesignState& design, std::deque<T>& store, Map& index, T*& list,
+                    std::string_view name) {
+  T* record = make_record(design, store, [&](T& made) {
+    made.name = std::string(name);
+    index_newest(index, std::string(name), &made);
+  });
+  if (record != nullptr) push_front(list, record);
+  return record;
 }
