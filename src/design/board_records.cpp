@@ -74,10 +74,7 @@ Point* new_point(DesignState& design, float x, float y) {
 Shape* new_shape(DesignState& design) { return make_record(design, design.shape_store); }
 
 BoardPad* new_board_pad(DesignState& design, BoardPad*& list) {
-  BoardPad* pad = make_record(design, design.board_pad_store);
-  if (pad == nullptr) return nullptr;
-  push_front(list, pad);
-  return pad;
+  return new_record_at_head(design, design.board_pad_store, list);
 }
 
 void push_shape(Shape*& list, Shape* shape) { push_front(list, shape); }

@@ -72,10 +72,8 @@ PatternDef* find_pattern_def(const DesignState& design, std::string_view name) {
 }
 
 PatternPad* new_pattern_pad(DesignState& design, PatternDef& pattern) {
-  PatternPad* pad = make_record(design, design.pattern_pad_store);
-  if (pad == nullptr) return nullptr;
-  push_front(pattern.pads, pad);
-  pattern.pad_index_built = false;
+  PatternPad* pad = new_record_at_head(design, design.pattern_pad_store, pattern.pads);
+  if (pad != nullptr) pattern.pad_index_built = false;
   return pad;
 }
 
@@ -131,10 +129,8 @@ CompDef* find_comp_def(const DesignState& design, std::string_view name) {
 }
 
 PinMapEntry* new_pin_map_entry(DesignState& design, CompDef& comp_def) {
-  PinMapEntry* entry = make_record(design, design.pin_map_store);
-  if (entry == nullptr) return nullptr;
-  push_front(comp_def.pin_map, entry);
-  comp_def.pin_index_built = false;
+  PinMapEntry* entry = new_record_at_head(design, design.pin_map_store, comp_def.pin_map);
+  if (entry != nullptr) comp_def.pin_index_built = false;
   return entry;
 }
 
@@ -151,8 +147,5 @@ const std::string* pin_name_for_pad(const CompDef& comp_def, int16_t pad_number)
 }
 
 Attribute* new_attribute(DesignState& design, Attribute*& list) {
-  Attribute* attribute = make_record(design, design.attribute_store);
-  if (attribute == nullptr) return nullptr;
-  push_front(list, attribute);
-  return attribute;
+  return new_record_at_head(design, design.attribute_store, list);
 }

@@ -48,6 +48,15 @@ typename Map::mapped_type find_in(const Map& index, const Key& key) {
   return found == index.end() ? nullptr : found->second;
 }
 
+// A new zero-filled record linked in at the head of `list`; null (message 1
+// printed) on shortage.
+template <class T>
+T* new_record_at_head(DesignState& design, std::deque<T>& store, T*& list) {
+  T* record = make_record(design, store);
+  if (record != nullptr) push_front(list, record);
+  return record;
+}
+
 // Inserts key -> record so that the index always gives the newest record.
 template <class Map, class Record>
 void index_newest(Map& index, const typename Map::key_type& key, Record* record) {
