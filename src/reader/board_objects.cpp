@@ -15,15 +15,6 @@
 
 namespace {
 
-// A netNameRef item of a drawn object, pad or via: it must name a net, as an
-// object on a net the netlist never defined cannot be written.
-int16_t read_net_ref(TokenReader& tokens, const DesignState& design, Net*& net) {
-  std::string name;
-  if (read_closed_word(tokens, name) != 0) return item_failed;
-  net = find_net(design, name);
-  return net != nullptr ? item_read : item_failed;
-}
-
 // ---- polygons ----
 
 struct PolygonReading {
@@ -40,7 +31,7 @@ int16_t polygon_point(PolygonReading& reading) {
 }
 
 int16_t polygon_net(PolygonReading& reading) {
-  return read_net_ref(reading.tokens, reading.design, reading.shape.net);
+  return read_closed_net(reading.tokens, reading.design, reading.shape.net);
 }
 
 constexpr ItemRule<PolygonReading> polygon_rules[] = {
@@ -73,7 +64,7 @@ int16_t line_width(LineReading& reading) {
 }
 
 int16_t line_net(LineReading& reading) {
-  return read_net_ref(reading.tokens, reading.design, reading.net);
+  return read_closed_net(reading.tokens, reading.design, reading.net);
 }
 
 constexpr ItemRule<LineReading> line_rules[] = {
@@ -117,7 +108,7 @@ int16_t arc_sweep(ArcReading& reading) {
 }
 
 int16_t arc_net(ArcReading& reading) {
-  return read_net_ref(reading.tokens, reading.design, reading.net);
+  return read_closed_net(reading.tokens, reading.design, reading.net);
 }
 
 constexpr ItemRule<ArcReading> arc_rules[] = {
@@ -158,7 +149,7 @@ int16_t triple_width(TriplePointArcReading& reading) {
 }
 
 int16_t triple_net(TriplePointArcReading& reading) {
-  return read_net_ref(reading.tokens, reading.design, reading.net);
+  return read_closed_net(reading.tokens, reading.design, reading.net);
 }
 
 constexpr ItemRule<TriplePointArcReading> triple_point_arc_rules[] = {
@@ -430,7 +421,7 @@ int16_t plane_width(PlaneReading& reading) {
 }
 
 int16_t plane_net(PlaneReading& reading) {
-  return read_net_ref(reading.tokens, reading.design, reading.net);
+  return read_closed_net(reading.tokens, reading.design, reading.net);
 }
 
 constexpr ItemRule<PlaneReading> plane_rules[] = {
@@ -477,7 +468,7 @@ int16_t pad_rotation(PadReading& reading) {
 }
 
 int16_t pad_net(PadReading& reading) {
-  return read_net_ref(reading.tokens, reading.design, reading.net);
+  return read_closed_net(reading.tokens, reading.design, reading.net);
 }
 
 int16_t pad_flip(PadReading& reading) { return read_closed_truth(reading.tokens, reading.flipped); }

@@ -42,3 +42,10 @@ int16_t read_closed_truth(TokenReader& tokens, int32_t& flag) {
   if (equals_ignore_case(word, "True")) flag = 1;
   return 0;
 }
+
+int16_t read_closed_net(TokenReader& tokens, const DesignState& design, Net*& net) {
+  std::string name;
+  if (read_closed_word(tokens, name) != 0) return 1;
+  net = find_net(design, name);
+  return net != nullptr ? 0 : 1;
+}

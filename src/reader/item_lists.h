@@ -79,3 +79,6 @@ int16_t read_closed_number(TokenReader& tokens, const DesignState& design, float
 int16_t read_closed_point(TokenReader& tokens, DesignState& design, Point*& point);
 // An item whose word counts as a yes when it is "True", in any letter case.
 int16_t read_closed_truth(TokenReader& tokens, int32_t& flag);
+// An item naming a net of the netlist: 1 when no net has the name, as an
+// object on a net the netlist never defined cannot be written.
+int16_t read_closed_net(TokenReader& tokens, const DesignState& design, Net*& net);

@@ -104,10 +104,7 @@ int16_t layer_bias(LayerReading& reading) {
 
 // The net of a plane layer must exist.
 int16_t layer_plane_net(LayerReading& reading) {
-  std::string name;
-  if (read_closed_word(reading.tokens, name) != 0) return item_failed;
-  reading.settings.plane_net = find_net(reading.design, name);
-  return reading.settings.plane_net != nullptr ? item_read : item_failed;
+  return read_closed_net(reading.tokens, reading.design, reading.settings.plane_net);
 }
 
 // An attr whose name is Width or a clearance word sets that field from its
