@@ -29,6 +29,21 @@ struct ItemRule {
   int16_t (*read)(Context&);
 };
 
+// One row of a table of words (compared ignoring ASCII case) and the codes
+// they stand for.
+struct WordCode {
+  std::string_view word;
+  int16_t code;
+};
+
+// The code of the first row naming the word, or `otherwise`.
+template <size_t N>
+int16_t code_for_word(const WordCode (&table)[N], std::string_view word, int16_t otherwise) {
+  for (const WordCode& row : table)
+    if (equals_ignore_case(row.word, word)) return row.code;
+  return otherwise;
+}
+
 // Walks a list: while "(" comes, reads the item keyword and hands it to
 // read_item(keyword), which gives an ItemOutcome. 0 when the list ends with
 // ")", 1 on any failure.

@@ -66,27 +66,21 @@ float* clearance_field(LayerSettings& settings, std::string_view word) {
 }
 
 // Value words of layerType and layerBias; any other word leaves the field.
-struct ValueWord {
-  std::string_view word;
-  int16_t value;
-};
-
-constexpr ValueWord layer_type_words[] = {
+constexpr WordCode layer_type_words[] = {
     {"Signal", type_signal},
     {"Plane", type_plane},
 };
 
-constexpr ValueWord layer_bias_words[] = {
+constexpr WordCode layer_bias_words[] = {
     {"HorizBias", direction_horizontal},
     {"VertBias", direction_vertical},
 };
 
 template <size_t N>
-int16_t read_value_word(TokenReader& tokens, const ValueWord (&words)[N], int16_t& field) {
+int16_t read_value_word(TokenReader& tokens, const WordCode (&words)[N], int16_t& field) {
   std::string word;
   if (read_closed_word(tokens, word) != 0) return item_failed;
-  for (const ValueWord& row : words)
-    if (equals_ignore_case(word, row.word)) field = row.value;
+  field = code_for_word(words, word, field);
   return item_read;
 }
 

@@ -98,11 +98,6 @@ struct ShapeReading {
   Shape* outline = nullptr;
 };
 
-struct WordCode {
-  std::string_view word;
-  int16_t code;
-};
-
 // Layer type words that give a shape for a whole class of layers; any other
 // word leaves the layer code as it is.
 constexpr WordCode layer_type_codes[] = {
@@ -115,13 +110,6 @@ constexpr WordCode shape_type_codes[] = {
     {"Ellipse", shape_oval}, {"Oval", shape_oval},       {"Rect", shape_rect},
     {"RndRect", shape_rect}, {"Polygon", shape_polygon},
 };
-
-template <size_t N>
-int16_t code_for_word(const WordCode (&table)[N], std::string_view word, int16_t otherwise) {
-  for (const WordCode& row : table)
-    if (equals_ignore_case(row.word, word)) return row.code;
-  return otherwise;
-}
 
 int16_t shape_layer_number(ShapeReading& reading) {
   return read_closed_short(reading.tokens, reading.layer_number);
