@@ -36,6 +36,14 @@ int16_t read_closed_point(TokenReader& tokens, DesignState& design, Point*& poin
   return close_follows(tokens) ? 0 : 1;
 }
 
+int16_t read_closed_coordinates(TokenReader& tokens, DesignState& design, Point& at) {
+  Point* point = nullptr;
+  if (read_closed_point(tokens, design, point) != 0) return 1;
+  at.x = point->x;
+  at.y = point->y;
+  return 0;
+}
+
 int16_t read_closed_truth(TokenReader& tokens, int32_t& flag) {
   std::string word;
   if (read_closed_word(tokens, word) != 0) return 1;

@@ -92,6 +92,9 @@ int16_t read_closed_short(TokenReader& tokens, int16_t& value);
 int16_t read_closed_real(TokenReader& tokens, float& value);
 int16_t read_closed_number(TokenReader& tokens, const DesignState& design, float& value);
 int16_t read_closed_point(TokenReader& tokens, DesignState& design, Point*& point);
+// A point item whose coordinates are copied into a point held by value; it
+// is left as it was when the item fails.
+int16_t read_closed_coordinates(TokenReader& tokens, DesignState& design, Point& at);
 // An item whose word counts as a yes when it is "True", in any letter case.
 int16_t read_closed_truth(TokenReader& tokens, int32_t& flag);
 // An item naming a net of the netlist: 1 when no net has the name, as an

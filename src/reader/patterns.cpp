@@ -46,11 +46,7 @@ constexpr ItemRule<PatternReading> multi_layer_rules[] = {
 // ---- refPoint ----
 
 int16_t ref_point_point(PatternReading& reading) {
-  Point* point = nullptr;
-  if (read_closed_point(reading.tokens, reading.design, point) != 0) return item_failed;
-  reading.pattern.ref_point.x = point->x;
-  reading.pattern.ref_point.y = point->y;
-  return item_read;
+  return read_closed_coordinates(reading.tokens, reading.design, reading.pattern.ref_point);
 }
 
 constexpr ItemRule<PatternReading> ref_point_rules[] = {
@@ -122,10 +118,8 @@ int16_t pad_style_ref(PadReading& reading) {
 }
 
 int16_t pad_position(PadReading& reading) {
-  Point* point = nullptr;
-  if (read_closed_point(reading.tokens, reading.design, point) != 0) return item_failed;
-  reading.pad.position.x = point->x;
-  reading.pad.position.y = point->y;
+  if (read_closed_coordinates(reading.tokens, reading.design, reading.pad.position) != 0)
+    return item_failed;
   reading.has_position = true;
   return item_read;
 }

@@ -70,11 +70,7 @@ int16_t style_shape(StyleReading& reading) {
 }
 
 int16_t style_hole_offset(StyleReading& reading) {
-  Point* offset = nullptr;
-  if (read_closed_point(reading.tokens, reading.design, offset) != 0) return item_failed;
-  reading.style.drill_offset.x = offset->x;
-  reading.style.drill_offset.y = offset->y;
-  return item_read;
+  return read_closed_coordinates(reading.tokens, reading.design, reading.style.drill_offset);
 }
 
 // Both shape words are taken in both kinds of style.
