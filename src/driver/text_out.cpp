@@ -4,6 +4,7 @@
 #include "driver/text_out.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace {
@@ -11,6 +12,22 @@ namespace {
 constexpr size_t buffer_capacity = 64 * 1024;
 
 }  // namespace
+
+// A whole number below a million has at most six digits, so "%g" writes it
+// as the plain integer; integer conversion does that in a fraction of the
+// time of a general conversion. Negative zero keeps its sign.
+char* format_g(char* first, char* last, float value) {
+  const double widened = static_cast<double>(value);
+  if (std::fabs(widened) < 1e6 && widened == std::trunc(widened)) {
+    if (widened == 0.0 && std::signbit(widened)) {
+      *first++ = '-';
+      *first++ = '0';
+      return first;
+    }
+    return std::to_chars(first, last, static_cast<long>(widened)).ptr;
+  }
+  return std::to_chars(first, last, widened, std::chars_format::general, 6).ptr;
+}
 
 TextOut::~TextOut() {
   if (owns_file_) {
@@ -72,9 +89,8 @@ void TextOut::put_char(char c) {
 
 void TextOut::put_g(float value) {
   char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                              std::chars_format::general, 6);
-  put(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+  char* end = format_g(digits, digits + sizeof digits, value);
+  put(std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
 void TextOut::put_int(long long value) {
@@ -102,7 +118,6 @@ bool TextOut::close() {
 
 void append_g(std::string& out, float value) {
   char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
-                              std::chars_format::general, 6);
-  out.append(digits, static_cast<size_t>(result.ptr - digits));
+  char* end = format_g(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<size_t>(end - digits));
 }

@@ -43,5 +43,8 @@ class TextOut {
   std::string buffer_;
 };
 
+// "%g" of a float widened to double, written from `first` on (64 bytes are
+// always enough); gives the end of the text.
+char* format_g(char* first, char* last, float value);
 // "%g" of a float widened to double, appended to out.
 void append_g(std::string& out, float value);

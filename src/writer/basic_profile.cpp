@@ -70,9 +70,7 @@ void append_utf8_char(std::string& out, char c) {
 
 // "%g": six significant digits of the float widened to double.
 std::string_view general_digits(char* buffer, size_t size, float value) {
-  auto result = std::to_chars(buffer, buffer + size, static_cast<double>(value),
-                              std::chars_format::general, 6);
-  return {buffer, static_cast<size_t>(result.ptr - buffer)};
+  return {buffer, static_cast<size_t>(format_g(buffer, buffer + size, value) - buffer)};
 }
 
 // Room for "%g" and for the positional form of any float (about 1e38 down to

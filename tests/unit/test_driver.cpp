@@ -200,7 +200,10 @@ TEST(TextOut, PutGMatchesTheCFormat) {
   std::vector<float> values = {0.0f,     -0.0f,      1.0f,      1.5f,     0.1f,     -0.5f,
                                100.0f,   123456.0f,  1234567.0f, 1e6f,     1e-4f,    1e-5f,
                                4.76837e-07f, 3.40282e38f, 1.17549e-38f, 1e-45f, 999999.5f,
-                               0.000123456f, 2.5e-5f};
+                               0.000123456f, 2.5e-5f, 999999.0f, -999999.0f, 1000001.0f,
+                               999999.9375f, 16777216.0f, -1e6f};
+  // Whole numbers on both sides of a million, where the integer form stops.
+  for (int i = -1100000; i <= 1100000; i += 997) values.push_back(static_cast<float>(i));
   std::mt19937 random(12345);
   std::uniform_int_distribution<uint32_t> bits;
   for (int i = 0; i < 20000; ++i) {
