@@ -7,12 +7,6 @@
 #include <cmath>
 #include <system_error>
 
-namespace {
-
-constexpr size_t buffer_capacity = 64 * 1024;
-
-}  // namespace
-
 // A whole number below a million has at most six digits, so "%g" writes it
 // as the plain integer; integer conversion does that in a fraction of the
 // time of a general conversion. Negative zero keeps its sign.
@@ -29,6 +23,8 @@ char* format_g(char* first, char* last, float value) {
   return std::to_chars(first, last, widened, std::chars_format::general, 6).ptr;
 }
 
+TextOut::TextOut() : buffer_(new char[capacity]) {}
+
 TextOut::~TextOut() {
   if (owns_file_) {
     close();
@@ -42,8 +38,7 @@ bool TextOut::open_file(const std::string& path) {
   file_ = std::fopen(path.c_str(), "w");
   owns_file_ = file_ != nullptr;
   failed_ = false;
-  buffer_.clear();
-  buffer_.reserve(buffer_capacity);
+  size_ = 0;
   return file_ != nullptr;
 }
 
@@ -52,39 +47,32 @@ void TextOut::attach(std::FILE* stream) {
   file_ = stream;
   owns_file_ = false;
   failed_ = false;
-  buffer_.clear();
-  buffer_.reserve(buffer_capacity);
+  size_ = 0;
 }
 
 void TextOut::drain() {
-  if (buffer_.empty()) return;
+  if (size_ == 0) return;
   if (file_ == nullptr) {
     failed_ = true;
   } else if (!failed_) {
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) failed_ = true;
+    if (std::fwrite(buffer_.get(), 1, size_, file_) != size_) failed_ = true;
   }
-  buffer_.clear();
+  size_ = 0;
 }
 
-void TextOut::put(std::string_view text) {
-  if (buffer_.size() + text.size() > buffer_capacity) {
-    drain();
-    if (text.size() >= buffer_capacity) {
-      // A very long text goes out directly instead of through the buffer.
-      if (file_ == nullptr) {
-        failed_ = true;
-      } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-        failed_ = true;
-      }
-      return;
+void TextOut::put_through(std::string_view text) {
+  drain();
+  if (text.size() >= capacity) {
+    // A very long text goes out directly instead of through the buffer.
+    if (file_ == nullptr) {
+      failed_ = true;
+    } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+      failed_ = true;
     }
+    return;
   }
-  buffer_.append(text);
-}
-
-void TextOut::put_char(char c) {
-  if (buffer_.size() >= buffer_capacity) drain();
-  buffer_.push_back(c);
+  std::char_traits<char>::copy(buffer_.get(), text.data(), text.size());
+  size_ = text.size();
 }
 
 void TextOut::put_g(float value) {

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class TextOut {
  public:
-  TextOut() = default;
+  TextOut();
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
   ~TextOut();
@@ -20,8 +21,22 @@ class TextOut {
   void attach(std::FILE* stream);
   bool is_open() const { return file_ != nullptr; }
 
-  void put(std::string_view text);
-  void put_char(char c);
+  // Both copy into the buffer inline while the text fits.
+  void put(std::string_view text) {
+    if (text.size() <= capacity - size_) {
+      std::char_traits<char>::copy(buffer_.get() + size_, text.data(), text.size());
+      size_ += text.size();
+    } else {
+      put_through(text);
+    }
+  }
+  void put_char(char c) {
+    if (size_ < capacity) {
+      buffer_[size_++] = c;
+    } else {
+      put_through(std::string_view(&c, 1));
+    }
+  }
   // C's "%g" of the float widened to double.
   void put_g(float value);
   // Decimal integer ("%ld", "%hd", "%d" are all plain decimal here).
@@ -35,12 +50,17 @@ class TextOut {
   bool failed() const { return failed_; }
 
  private:
+  static constexpr size_t capacity = 64 * 1024;
+
   void drain();
+  // A text that does not fit into the rest of the buffer.
+  void put_through(std::string_view text);
 
   std::FILE* file_ = nullptr;
   bool owns_file_ = false;
   bool failed_ = false;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
 };
 
 // "%g" of a float widened to double, written from `first` on (64 bytes are
