@@ -166,7 +166,7 @@ void scan_number_char(NumberScan& scan, char c) {
   }
 }
 
-void classify_token(Token& token, std::string_view text) {
+[[gnu::noinline]] void classify_by_scan(Token& token, std::string_view text) {
   NumberScan scan;
   for (char c : text) {
     scan_number_char(scan, c);
@@ -202,88 +202,216 @@ void classify_token(Token& token, std::string_view text) {
   token.kind = (scan.part == NumberScan::integer_part) ? token_integer : token_real;
 }
 
-// Starts a new token of the current line.
-Token& begin_token(TokenReader& reader) {
-  if (static_cast<size_t>(reader.token_count) == reader.token_table.size())
-    reader.token_table.resize(reader.token_table.size() + 256);
-  Token& token = reader.token_table[reader.token_count++];
-  token = Token{};
-  return token;
+// Characters a number can start with; a token starting with any other is a
+// word at once.
+constexpr std::array<bool, 256> number_starts = [] {
+  std::array<bool, 256> starts{};
+  for (char c : std::string_view("0123456789+-. eE")) starts[static_cast<unsigned char>(c)] = true;
+  return starts;
+}();
+
+// Could `c`, met after a sign and digits, still belong to a number?
+bool may_continue_number(char c) {
+  return c == '.' || c == 'e' || c == 'E' || c == ' ' || c == '+' || c == '-';
 }
 
-// Splits one logical line into tokens; token texts go to token_chars without
-// the unescaped quote characters (never longer than the line). Runs of
-// characters of one class are taken in one piece.
-void split_line(TokenReader& reader, std::string_view line) {
-  const auto& classes = reader.char_classes;
-  if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
-  char* const chars = reader.token_chars.data();
-  int32_t used = 0;
-  reader.token_count = 0;
-  bool in_quote = false;
-  Token* building = nullptr;  // the token being built, if any
-  const char* const text = line.data();
-  auto take = [&](size_t from, size_t to) {
-    if (building == nullptr) {
-      building = &begin_token(reader);
-      building->start = used;
-    }
-    int32_t length = static_cast<int32_t>(to - from);
-    std::memcpy(chars + used, text + from, static_cast<size_t>(length));
-    used += length;
-    building->length += length;
-  };
-  auto class_at = [&](size_t i) { return classes[static_cast<unsigned char>(text[i])]; };
-  const size_t size = line.size();
-  size_t i = 0;
-  while (i < size) {
-    uint8_t kind = class_at(i);
-    if (kind == char_quote) {
-      in_quote = !in_quote;
-      ++i;
-    } else if (in_quote) {
-      if (kind == char_backslash && i + 1 < size) {
-        take(i, i + 2);
-        i += 2;
-        continue;
+void make_word(Token& token) {
+  token.kind = token_word;
+  token.integer_value = 0;
+  token.real_value = 0.0f;
+}
+
+// A token of a sign (or none) and digits alone, as the scan above makes it.
+void make_integer(Token& token, bool negative, uint32_t mantissa) {
+  token.kind = token_integer;
+  token.integer_value = static_cast<int32_t>(negative ? 0u - mantissa : mantissa);
+  const float real = static_cast<float>(static_cast<double>(static_cast<int32_t>(mantissa)));
+  token.real_value = negative ? -real : real;
+}
+
+// The common cases are settled in one look: a token whose first character
+// cannot start a number is a word, a sign and digits alone make an integer,
+// and a character after them that cannot continue a number makes a word. The
+// rest goes through the scan.
+inline void classify_token(Token& token) {
+  const char* const text = token.text;
+  const size_t size = static_cast<size_t>(token.length);
+  if (size > 0 && !number_starts[static_cast<unsigned char>(text[0])]) {
+    make_word(token);
+    return;
+  }
+  size_t at = 0;
+  bool negative = false;
+  if (size > 0 && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    at = 1;
+  }
+  uint32_t mantissa = 0;
+  while (at < size && ascii_is_digit(text[at]))
+    mantissa = mantissa * 10u + static_cast<uint32_t>(text[at++] - '0');
+  if (at == size) {
+    make_integer(token, negative, mantissa);
+  } else if (!may_continue_number(text[at])) {
+    make_word(token);
+  } else {
+    classify_by_scan(token, std::string_view(text, size));
+  }
+}
+
+// Room for 256 more tokens in the token table.
+[[gnu::noinline]] void grow_token_table(TokenReader& reader) {
+  reader.token_table.resize(reader.token_table.size() + 256);
+}
+
+// Splits one line into the token table. A token's text points into the line;
+// a text joined from pieces that the line holds apart (around quote
+// characters) is copied into token_chars, which is never longer than the
+// line. Runs of characters of one class are taken in one piece, and each
+// token is classified as soon as it ends.
+class LineSplitter {
+ public:
+  LineSplitter(TokenReader& reader, const uint8_t* classes, std::string_view line)
+      : reader_(reader), classes_(classes), end_(line.data() + line.size()) {
+    if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
+    chars_ = reader.token_chars.data();
+    reader.token_count = 0;
+    tokens_ = reader.token_table.data();
+    room_ = reader.token_table.size();
+  }
+  ~LineSplitter() { reader_.token_count = static_cast<int32_t>(count_); }
+
+  // False at the first stop character (only a line taken straight from the
+  // input block has any): the line is then read as a logical line instead.
+  bool split(const char* at) {
+    while (at != end_) {
+      const uint8_t kind = class_of(at);
+      if (kind == char_blank) {
+        ++at;
+      } else if (kind == char_separator) {
+        Token& token = new_token(at, 1);
+        if (!number_starts[static_cast<unsigned char>(*at)])
+          make_word(token);
+        else
+          classify_token(token);
+        ++at;
+      } else if (kind == char_stop || !take_word(at)) {
+        return false;
       }
-      size_t from = i++;
-      while (i < size && class_at(i) != char_quote && class_at(i) != char_backslash) ++i;
-      take(from, i);
-    } else if (kind == char_blank) {
-      building = nullptr;
-      ++i;
-    } else if (kind == char_separator) {
-      building = nullptr;
-      take(i, i + 1);
-      building = nullptr;
-      ++i;
-    } else {
-      size_t from = i++;
-      while (i < size && (class_at(i) == char_ordinary || class_at(i) == char_backslash)) ++i;
-      take(from, i);
     }
+    return true;
   }
-  for (int32_t t = 0; t < reader.token_count; ++t) {
-    Token& token = reader.token_table[t];
-    classify_token(token, std::string_view(chars + token.start, static_cast<size_t>(token.length)));
+
+ private:
+  uint8_t class_of(const char* at) const { return classes_[static_cast<unsigned char>(*at)]; }
+
+  Token& new_token(const char* text, size_t length) {
+    if (count_ == room_) {
+      reader_.token_count = static_cast<int32_t>(count_);
+      grow_token_table(reader_);
+      tokens_ = reader_.token_table.data();
+      room_ = reader_.token_table.size();
+    }
+    Token& token = tokens_[count_++];
+    token.text = text;
+    token.length = static_cast<int32_t>(length);
+    return token;
   }
+
+  // Adds [from, to) to the word being built, starting it when none is.
+  void take(Token*& word, bool& copied, const char* from, const char* to) {
+    const size_t length = static_cast<size_t>(to - from);
+    if (word == nullptr) {
+      word = &new_token(from, length);
+      return;
+    }
+    if (!copied) {
+      if (word->text + word->length == from) {
+        word->length += static_cast<int32_t>(length);
+        return;
+      }
+      std::memcpy(chars_ + used_, word->text, static_cast<size_t>(word->length));
+      word->text = chars_ + used_;
+      used_ += static_cast<size_t>(word->length);
+      copied = true;
+    }
+    std::memcpy(chars_ + used_, from, length);
+    used_ += length;
+    word->length += static_cast<int32_t>(length);
+  }
+
+  // One word from `at` on: runs of ordinary characters and quoted parts, up
+  // to a blank or separator outside quotes or the line end. A quoted part
+  // holds anything up to its closing quote (a backslash takes the character
+  // after it along); an empty one alone makes no token. False at a stop
+  // character.
+  bool take_word(const char*& at) {
+    Token* word = nullptr;
+    bool copied = false;
+    while (at != end_) {
+      uint8_t kind = class_of(at);
+      if (kind <= char_backslash) {
+        const char* from = at++;
+        while (at != end_ && class_of(at) <= char_backslash) ++at;
+        take(word, copied, from, at);
+      } else if (kind == char_quote) {
+        ++at;
+        while (at != end_ && (kind = class_of(at)) != char_quote) {
+          if (kind == char_stop) return false;
+          if (kind == char_backslash && at + 1 != end_) {
+            take(word, copied, at, at + 2);
+            at += 2;
+            continue;
+          }
+          const char* from = at++;
+          while (at != end_ && (kind = class_of(at)) < char_quote && kind != char_backslash) ++at;
+          take(word, copied, from, at);
+        }
+        if (at != end_) ++at;  // the closing quote
+      } else {
+        break;
+      }
+    }
+    if (word != nullptr) classify_token(*word);
+    return true;
+  }
+
+  TokenReader& reader_;
+  const uint8_t* const classes_;
+  const char* const end_;
+  char* chars_;
+  size_t used_ = 0;
+  Token* tokens_;
+  size_t count_ = 0;
+  size_t room_;
+};
+
+// Splits `line` with the given classes; false at a stop character.
+bool split_line(TokenReader& reader, const std::array<uint8_t, 256>& classes,
+                std::string_view line) {
+  return LineSplitter(reader, classes.data(), line).split(line.data());
 }
 
 // The common case without copying: the next physical line lies whole in the
 // block and holds no backslash and no NUL, so it is the logical line itself.
-bool take_plain_line(TokenReader& reader, std::string_view& line) {
+// True when the line has been taken (its tokens split, or none for a comment).
+bool take_plain_line(TokenReader& reader) {
   const char* begin = reader.block.data() + reader.block_pos;
   size_t available = reader.block_len - reader.block_pos;
   const void* feed = std::memchr(begin, '\n', available);
   if (feed == nullptr) return false;
-  size_t length = static_cast<size_t>(static_cast<const char*>(feed) - begin);
-  if (std::memchr(begin, '\\', length) != nullptr || std::memchr(begin, '\0', length) != nullptr)
-    return false;
-  reader.block_pos += length + 1;
-  reader.line_number++;
+  const size_t taken = static_cast<size_t>(static_cast<const char*>(feed) - begin) + 1;
+  size_t length = taken - 1;
   if (length > 0 && begin[length - 1] == '\r') --length;
-  line = std::string_view(begin, length);
+  if (length > 0 && begin[0] == reader.comment_char) {
+    if (std::memchr(begin, '\\', length) != nullptr || std::memchr(begin, '\0', length) != nullptr)
+      return false;
+    reader.token_count = 0;
+  } else if (!split_line(reader, reader.plain_classes, std::string_view(begin, length))) {
+    reader.token_count = 0;
+    return false;
+  }
+  reader.block_pos += taken;
+  reader.line_number++;
   return true;
 }
 
@@ -293,14 +421,14 @@ bool read_token_line(TokenReader& reader) {
   reader.token_index = 0;
   if (!reader.has_source) return false;
   for (;;) {
-    std::string_view line;
-    bool more = true;
-    if (reader.block_pos == reader.block_len || !take_plain_line(reader, line)) {
-      more = read_logical_line(reader);
-      line = reader.line_buffer;
+    if (reader.block_pos < reader.block_len && take_plain_line(reader)) {
+      if (reader.token_count > 0) return true;
+      continue;
     }
-    bool comment = !line.empty() && line[0] == reader.comment_char;
-    if (!comment) split_line(reader, line);
+    const bool more = read_logical_line(reader);
+    const std::string_view line = reader.line_buffer;
+    const bool comment = !line.empty() && line[0] == reader.comment_char;
+    if (!comment) split_line(reader, reader.char_classes, line);
     if (reader.token_count > 0) return true;
     if (!more) return false;
   }
@@ -372,6 +500,7 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
   for (char c : separators) classes[static_cast<unsigned char>(c)] = char_separator;
   classes[static_cast<unsigned char>('\\')] = char_backslash;
   classes[static_cast<unsigned char>(quote_char)] = char_quote;
+  reader.plain_classes = plain_line_classes(classes);
 }
 
 void close_token_reader(TokenReader& reader) {
@@ -381,21 +510,26 @@ void close_token_reader(TokenReader& reader) {
   reset(reader);
 }
 
-int16_t next_token(TokenReader& reader, std::string& text) {
-  reader.token_index++;
-  while (reader.token_index > reader.token_count) {
+int16_t next_token_view(TokenReader& reader, std::string_view& text) {
+  if (reader.token_index >= reader.token_count) {
     if (!read_token_line(reader)) {
       reader.kind = token_none;
       return 1;
     }
-    reader.token_index = 1;
   }
-  const Token& token = reader.token_table[reader.token_index - 1];
-  size_t length = std::min(static_cast<size_t>(token.length), max_token_length);
-  text.assign(reader.token_chars, static_cast<size_t>(token.start), length);
+  const Token& token = reader.token_table[reader.token_index++];
+  text = std::string_view(token.text,
+                          std::min(static_cast<size_t>(token.length), max_token_length));
   reader.kind = token.kind;
   reader.integer_value = token.integer_value;
   reader.real_value = token.real_value;
+  return 0;
+}
+
+int16_t next_token(TokenReader& reader, std::string& text) {
+  std::string_view view;
+  if (next_token_view(reader, view) != 0) return 1;
+  text.assign(view);
   return 0;
 }
 
@@ -409,18 +543,18 @@ void unread_token(TokenReader& reader) {
 }
 
 int16_t scan_to_token(TokenReader& reader, std::string_view keyword) {
-  std::string text;
+  std::string_view text;
   for (;;) {
-    if (next_token(reader, text) != 0) return 1;
+    if (next_token_view(reader, text) != 0) return 1;
     if (equals_ignore_case(text, keyword)) return 0;
   }
 }
 
 int16_t skip_to_close(TokenReader& reader) {
-  std::string text;
+  std::string_view text;
   long depth = 0;
   for (;;) {
-    if (next_token(reader, text) != 0) return -1;
+    if (next_token_view(reader, text) != 0) return -1;
     if (text == "(") {
       depth++;
     } else if (text == ")") {

@@ -22,27 +22,33 @@ enum TokenKind : int32_t {
 // Character classes before configure_token_reader: blank and tab separate,
 // the double quote quotes, "(" and ")" are tokens of their own.
 inline std::array<uint8_t, 256> default_char_classes();
+inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> classes);
 
 // The longest token text handed out; longer tokens are cut.
 constexpr size_t max_token_length = 1023;
 
-// A token of the current line; its text is `length` characters of the
-// reader's token_chars from `start` (quote characters already removed).
+// A token of the current line: `length` characters at `text`, which points
+// into the line itself or, for a text joined from quoted pieces, into the
+// reader's token_chars (quote characters already removed). Valid until the
+// next line is read.
 struct Token {
-  int32_t start = 0;
+  const char* text = nullptr;
   int32_t length = 0;
   int32_t kind = token_word;
   int32_t integer_value = 0;
   float real_value = 0.0f;
 };
 
-// How split_line treats a character.
+// How split_line treats a character. char_stop marks the bytes that a line
+// taken straight from the input block cannot hold (backslash, NUL): such a
+// line is read as a logical line instead.
 enum CharClass : uint8_t {
   char_ordinary = 0,
+  char_backslash,
   char_blank,
   char_separator,
-  char_backslash,
   char_quote,
+  char_stop,
 };
 
 struct TokenReader {
@@ -69,6 +75,8 @@ struct TokenReader {
   char comment_char = '#';
   std::string separators = "()";
   std::array<uint8_t, 256> char_classes = default_char_classes();
+  // The same classes for lines taken straight from the input block.
+  std::array<uint8_t, 256> plain_classes = plain_line_classes(default_char_classes());
 
   // Kind and values of the token handed out last by next_token.
   int32_t kind = token_none;
@@ -92,6 +100,12 @@ inline std::array<uint8_t, 256> default_char_classes() {
   return classes;
 }
 
+inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> classes) {
+  classes[static_cast<unsigned char>('\\')] = char_stop;
+  classes[0] = char_stop;
+  return classes;
+}
+
 // Opens the named file; prints message 13 and returns 1 when it cannot be
 // opened or read as a file.
 int16_t open_token_reader(TokenReader& reader, const std::string& file_name, Report& report);
@@ -105,6 +119,8 @@ void close_token_reader(TokenReader& reader);
 // 0 with the token text in `text`; 1 at the end of input (kind token_none,
 // `text` left unchanged).
 int16_t next_token(TokenReader& reader, std::string& text);
+// The same without a copy: the view stays valid until the next token is read.
+int16_t next_token_view(TokenReader& reader, std::string_view& text);
 // -1 when no token could be read, 0 when the token equals the keyword
 // ignoring ASCII case, 1 otherwise. The token is consumed and stays in `text`.
 int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text);

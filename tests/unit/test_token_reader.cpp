@@ -1,8 +1,10 @@
 // Token reader: splitting, classification, line counting and the reading idioms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,10 @@ TEST(TokenReader, SplitsLinesIntoTokens) {
   EXPECT_EQ(texts("a\tb\r\nc"), (V{"a", "b", "c"}));
   EXPECT_EQ(texts(std::string("a\0b", 3)), (V{"a", "b"}));
   EXPECT_EQ(texts("\xe9t\xe9 (x)"), (V{"\xe9t\xe9", "(", "x", ")"}));
+  // Tokens joined from pieces around quotes, several on one line.
+  EXPECT_EQ(texts("x\"a b\"y \"p\"q\"r\" s"), (V{"xa by", "pqr", "s"}));
+  EXPECT_EQ(texts("\"a\"\"b\" \"\"c (d\"e\")"), (V{"ab", "c", "(", "de", ")"}));
+  EXPECT_EQ(texts(std::string("\"a\0b\" c\nd", 9)), (V{"a b", "c", "d"}));
 }
 
 TEST(TokenReader, ClassifiesNumbers) {
@@ -65,7 +71,8 @@ TEST(TokenReader, ClassifiesNumbers) {
       {"1.5E-2", token_real, 15, 0.015f},  {"4294967297", token_integer, 1, 1.0f},
       {"0e999", token_real, 0, 0.0f},      {"-0.0E+400", token_real, 0, -0.0f},
       {"1e400", token_real, 1, std::numeric_limits<float>::infinity()},
-      {"3e-50", token_real, 3, 0.0f},
+      {"3e-50", token_real, 3, 0.0f},      {"1\"2\"3", token_integer, 123, 123.0f},
+      {"\"-\"5", token_integer, -5, -5.0f}, {"\"+\"", token_integer, 0, 0.0f},
   };
   for (const Case& c : cases) {
     TokenReader reader;
@@ -78,6 +85,33 @@ TEST(TokenReader, ClassifiesNumbers) {
     }
     if (c.kind != token_word) {
       EXPECT_EQ(reader.real_value, c.real) << c.text;
+    }
+  }
+}
+
+// A blank inside quotes never changes a number, but it takes the token past
+// the quick checks of plain words and integers to the full scan: both ways
+// must classify alike.
+TEST(TokenReader, QuickAndFullClassificationAgree) {
+  const std::string alphabet = "0123456789+-.eEx";
+  std::mt19937 random(2024);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const size_t length = 1 + random() % 7;
+    for (size_t j = 0; j < length; ++j) text.push_back(alphabet[random() % alphabet.size()]);
+    TokenReader quick;
+    TokenReader full;
+    open_reader_on_text(quick, text);
+    open_reader_on_text(full, "\"" + text + " \"");
+    std::string quick_text;
+    std::string full_text;
+    ASSERT_EQ(next_token(quick, quick_text), 0) << text;
+    ASSERT_EQ(next_token(full, full_text), 0) << text;
+    EXPECT_EQ(quick.kind, full.kind) << text;
+    EXPECT_EQ(quick.integer_value, full.integer_value) << text;
+    EXPECT_EQ(std::signbit(quick.real_value), std::signbit(full.real_value)) << text;
+    if (!std::isnan(quick.real_value)) {
+      EXPECT_EQ(quick.real_value, full.real_value) << text;
     }
   }
 }
