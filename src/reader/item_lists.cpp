@@ -5,8 +5,8 @@
 #include "scan/numbers.h"
 
 bool close_follows(TokenReader& tokens) {
-  std::string token;
-  return next_token_is(tokens, ")", token) == 0;
+  std::string_view token;
+  return next_token_view(tokens, token) == 0 && token == ")";
 }
 
 int16_t read_closed_word(TokenReader& tokens, std::string& word) {

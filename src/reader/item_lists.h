@@ -45,16 +45,16 @@ int16_t code_for_word(const WordCode (&table)[N], std::string_view word, int16_t
 }
 
 // Walks a list: while "(" comes, reads the item keyword and hands it to
-// read_item(keyword), which gives an ItemOutcome. 0 when the list ends with
-// ")", 1 on any failure.
+// read_item(keyword), which gives an ItemOutcome. The keyword is a view of
+// the token, valid until read_item reads the next token. 0 when the list ends
+// with ")", 1 on any failure.
 template <class ReadItem>
 int16_t read_item_list(TokenReader& tokens, ReadItem&& read_item) {
-  std::string token;
+  std::string_view token;
   for (;;) {
-    const int16_t opens = next_token_is(tokens, "(", token);
-    if (opens < 0) return 1;
-    if (opens > 0) return token == ")" ? 0 : 1;
-    if (next_token(tokens, token) != 0) return 1;
+    if (next_token_view(tokens, token) != 0) return 1;
+    if (token != "(") return token == ")" ? 0 : 1;
+    if (next_token_view(tokens, token) != 0) return 1;
     const int16_t outcome = read_item(token);
     if (outcome == list_ended) return 0;
     if (outcome != item_read) return 1;

@@ -71,14 +71,14 @@ struct EntryRow {
 
 // 0 when the token just read ends a list: next_token_is reported "not (" and
 // the token is ")".
-inline int16_t list_end_status(int16_t open_status, const std::string& text) {
+inline int16_t list_end_status(int16_t open_status, std::string_view text) {
   return (open_status == 1 && text == ")") ? 0 : 1;
 }
 
 // Reads the next token, which must be ")".
 inline int16_t expect_close(TokenReader& tokens) {
-  std::string text;
-  if (next_token(tokens, text) != 0) return 1;
+  std::string_view text;
+  if (next_token_view(tokens, text) != 0) return 1;
   return text == ")" ? 0 : 1;
 }
 
@@ -88,10 +88,10 @@ inline int16_t expect_close(TokenReader& tokens) {
 template <class Record, size_t N>
 int16_t read_entry_list(TokenReader& tokens, EntryContext<Record>& context,
                         const std::array<EntryRow<Record>, N>& rows) {
-  std::string text;
+  std::string_view text;
   int16_t open_status;
-  while ((open_status = next_token_is(tokens, "(", text)) == 0) {
-    if (next_token(tokens, text) != 0) return 1;
+  while ((open_status = next_token_view_is(tokens, "(", text)) == 0) {
+    if (next_token_view(tokens, text) != 0) return 1;
     const EntryRow<Record>* match = nullptr;
     for (const EntryRow<Record>& row : rows) {
       if (equals_ignore_case(text, row.keyword)) {

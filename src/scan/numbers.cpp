@@ -117,16 +117,16 @@ void convert_to_file_units(const DesignState& design, std::string_view unit_word
 }
 
 int16_t read_real(TokenReader& reader, float& out) {
-  std::string text;
-  if (next_token(reader, text) != 0) return 1;
+  std::string_view text;
+  if (next_token_view(reader, text) != 0) return 1;
   if (reader.kind != token_integer && reader.kind != token_real) return 1;
   out = reader.real_value;
   return 0;
 }
 
 int16_t read_integer(TokenReader& reader, int32_t& out) {
-  std::string text;
-  if (next_token(reader, text) != 0) return 1;
+  std::string_view text;
+  if (next_token_view(reader, text) != 0) return 1;
   if (reader.kind != token_integer) return 1;
   out = reader.integer_value;
   return 0;
@@ -141,8 +141,8 @@ int16_t read_short(TokenReader& reader, int16_t& out) {
 
 int16_t read_number(TokenReader& reader, const DesignState& design, float& out) {
   if (read_real(reader, out) != 0) return 1;
-  std::string unit;
-  if (next_token(reader, unit) != 0) return 1;
+  std::string_view unit;
+  if (next_token_view(reader, unit) != 0) return 1;
   if (!is_unit_word(unit)) {
     unread_token(reader);
     return 0;

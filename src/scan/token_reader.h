@@ -124,6 +124,8 @@ int16_t next_token_view(TokenReader& reader, std::string_view& text);
 // -1 when no token could be read, 0 when the token equals the keyword
 // ignoring ASCII case, 1 otherwise. The token is consumed and stays in `text`.
 int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text);
+// The same with the token as a view, valid until the next token is read.
+int16_t next_token_view_is(TokenReader& reader, std::string_view keyword, std::string_view& text);
 void unread_token(TokenReader& reader);
 // 0 once a token equal to the keyword (ignoring case) has been consumed;
 // 1 when the input ends first.
