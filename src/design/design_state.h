@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "design/board_records.h"
 #include "design/library_records.h"
 #include "design/netlist_records.h"
+#include "design/record_chunks.h"
 
 struct Report;
 
@@ -86,23 +86,23 @@ struct DesignState {
   Report* report = nullptr;
 
   // Record stores: stable addresses for the whole run.
-  std::deque<Point> point_store;
-  std::deque<Shape> shape_store;
-  std::deque<BoardPad> board_pad_store;
-  std::deque<Layer> layer_store;
-  std::deque<PadStyle> pad_style_store;
-  std::deque<PatternDef> pattern_def_store;
-  std::deque<PatternPad> pattern_pad_store;
-  std::deque<Image> image_store;
-  std::deque<CompDef> comp_def_store;
-  std::deque<PinMapEntry> pin_map_store;
-  std::deque<Attribute> attribute_store;
-  std::deque<CompInst> comp_inst_store;
-  std::deque<Net> net_store;
-  std::deque<NetNode> net_node_store;
-  std::deque<NetClass> net_class_store;
-  std::deque<NameItem> name_item_store;
-  std::deque<ClassPairRule> class_pair_store;
+  RecordChunks<Point> point_store;
+  RecordChunks<Shape> shape_store;
+  RecordChunks<BoardPad> board_pad_store;
+  RecordChunks<Layer> layer_store;
+  RecordChunks<PadStyle> pad_style_store;
+  RecordChunks<PatternDef> pattern_def_store;
+  RecordChunks<PatternPad> pattern_pad_store;
+  RecordChunks<Image> image_store;
+  RecordChunks<CompDef> comp_def_store;
+  RecordChunks<PinMapEntry> pin_map_store;
+  RecordChunks<Attribute> attribute_store;
+  RecordChunks<CompInst> comp_inst_store;
+  RecordChunks<Net> net_store;
+  RecordChunks<NetNode> net_node_store;
+  RecordChunks<NetClass> net_class_store;
+  RecordChunks<NameItem> name_item_store;
+  RecordChunks<ClassPairRule> class_pair_store;
 
   // Name indexes: the newest record of each key, keyed by the name as read
   // (compared ignoring ASCII case where the lookup ignores case).

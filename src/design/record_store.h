@@ -3,7 +3,6 @@
 // the linking of records into newest-first lists and their index lookups.
 #pragma once
 
-#include <deque>
 #include <new>
 #include <string>
 #include <string_view>
@@ -18,7 +17,7 @@ inline void report_record_shortage(DesignState& design, long long size) {
 // Runs `fill` on a new record of `store`; null (message 1 printed) when memory
 // runs out on the way. `fill` may allocate (names, index entries).
 template <class T, class Fill>
-T* make_record(DesignState& design, std::deque<T>& store, Fill&& fill) {
+T* make_record(DesignState& design, RecordChunks<T>& store, Fill&& fill) {
   try {
     T& record = store.emplace_back();
     fill(record);
@@ -30,7 +29,7 @@ T* make_record(DesignState& design, std::deque<T>& store, Fill&& fill) {
 }
 
 template <class T>
-T* make_record(DesignState& design, std::deque<T>& store) {
+T* make_record(DesignState& design, RecordChunks<T>& store) {
   return make_record(design, store, [](T&) {});
 }
 
@@ -51,7 +50,7 @@ typename Map::mapped_type find_in(const Map& index, const Key& key) {
 // A new zero-filled record linked in at the head of `list`; null (message 1
 // printed) on shortage.
 template <class T>
-T* new_record_at_head(DesignState& design, std::deque<T>& store, T*& list) {
+T* new_record_at_head(DesignState& design, RecordChunks<T>& store, T*& list) {
   T* record = make_record(design, store);
   if (record != nullptr) push_front(list, record);
   return record;
@@ -66,7 +65,7 @@ void index_newest(Map& index, const typename Map::key_type& key, Record* record)
 // A new record named `name`, indexed under its name as the newest and linked
 // in at the head of its list; null (message 1 printed) on shortage.
 template <class T, class Map>
-T* new_named_record(DesignState& design, std::deque<T>& store, Map& index, T*& list,
+T* new_named_record(DesignState& design, RecordChunks<T>& store, Map& index, T*& list,
                     std::string_view name) {
   T* record = make_record(design, store, [&](T& made) {
     made.name = std::string(name);

@@ -10,6 +10,34 @@
 
 namespace {
 
+// Records keep their addresses and values while the store grows over many
+// chunks, and each one made is destroyed exactly once with the store.
+TEST(DesignState, RecordStoresKeepAddressesAndDestroyEachRecordOnce) {
+  struct Counted {
+    int* destroyed = nullptr;
+    std::string name;
+    ~Counted() {
+      if (destroyed != nullptr) ++*destroyed;
+    }
+  };
+  int destroyed = 0;
+  {
+    RecordChunks<Counted> store;
+    std::vector<Counted*> made;
+    for (int i = 0; i < 100000; ++i) {
+      Counted& record = store.emplace_back();
+      EXPECT_EQ(record.destroyed, nullptr);
+      record.destroyed = &destroyed;
+      record.name = "record number " + std::to_string(i);
+      made.push_back(&record);
+    }
+    EXPECT_EQ(store.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i)
+      ASSERT_EQ(made[i]->name, "record number " + std::to_string(i));
+  }
+  EXPECT_EQ(destroyed, 100000);
+}
+
 TEST(DesignState, LayerOrderRule) {
   using V = std::vector<std::string>;
   {
