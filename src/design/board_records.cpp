@@ -54,8 +54,7 @@ Layer* add_layer(DesignState& design, std::string_view name) {
 
 Layer* find_layer_by_name(DesignState& design, std::string_view name) {
   build_layer_index(design);
-  auto found = design.layer_by_key.find(name);
-  return found == design.layer_by_key.end() ? nullptr : found->second;
+  return find_in(design.layer_by_key, name);
 }
 
 Layer* find_layer_by_number(DesignState& design, int16_t number) {

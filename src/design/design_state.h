@@ -14,6 +14,7 @@
 
 #include "design/board_records.h"
 #include "design/library_records.h"
+#include "design/name_index.h"
 #include "design/netlist_records.h"
 #include "design/record_chunks.h"
 
@@ -45,9 +46,9 @@ struct ExactHash {
 };
 
 template <class Record>
-using FoldedIndex = std::unordered_map<std::string, Record*, FoldedHash, FoldedEqual>;
+using FoldedIndex = NameIndex<Record, FoldedHash, FoldedEqual>;
 template <class Record>
-using ExactIndex = std::unordered_map<std::string, Record*, ExactHash, std::equal_to<>>;
+using ExactIndex = NameIndex<Record, ExactHash, std::equal_to<>>;
 
 struct PairHash {
   size_t operator()(const std::pair<const void*, const void*>& key) const {

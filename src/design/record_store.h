@@ -47,6 +47,11 @@ typename Map::mapped_type find_in(const Map& index, const Key& key) {
   return found == index.end() ? nullptr : found->second;
 }
 
+template <class Record, class Hash, class Equal>
+Record* find_in(const NameIndex<Record, Hash, Equal>& index, std::string_view key) {
+  return index.find(key);
+}
+
 // A new zero-filled record linked in at the head of `list`; null (message 1
 // printed) on shortage.
 template <class T>

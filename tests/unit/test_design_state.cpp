@@ -89,6 +89,30 @@ TEST(DesignState, NameLookupsFollowCaseRulesAndNewestWins) {
   EXPECT_NE(first, second);
 }
 
+// Many keys over many growths of the table: every lookup gives the newest
+// record of its key, a lookup remembered from before an insertion is never
+// given after it, and keys that differ only in letter case meet.
+TEST(DesignState, NameIndexesGiveTheNewestRecordOfEveryKey) {
+  DesignState design;
+  std::vector<Net*> first;
+  for (int i = 0; i < 5000; ++i) first.push_back(new_net(design, "N" + std::to_string(i)));
+  EXPECT_EQ(find_net(design, "N4999"), first[4999]);
+  EXPECT_EQ(find_net(design, "N5000"), nullptr);
+  Net* added = new_net(design, "n5000");
+  EXPECT_EQ(find_net(design, "N5000"), added);
+  EXPECT_EQ(find_net(design, "N17"), first[17]);
+  Net* newer = new_net(design, "n17");
+  EXPECT_EQ(find_net(design, "N17"), newer);
+  for (int i = 0; i < 5000; i += 7) {
+    if (i == 17) continue;
+    ASSERT_EQ(find_net(design, "n" + std::to_string(i)), first[i]) << i;
+  }
+  const std::string long_name(200, 'L');
+  Net* long_net = new_net(design, long_name);
+  EXPECT_EQ(find_net(design, long_name), long_net);
+  EXPECT_EQ(find_net(design, std::string(200, 'l')), long_net);
+}
+
 TEST(DesignState, PadStylesAnswerByExactNameAndKind) {
   DesignState design;
   PadStyle* pad = new_pad_style(design, "P1", pad_style);

@@ -1,0 +1,112 @@
+// A name index: the record of each key in one flat table, probed linearly,
+// so that a lookup on a large design touches one slot where a chained table
+// walks several scattered nodes. Keys are kept as given (a record may be
+// renamed on output; its index entry keeps the name as read). Lookups take
+// string views and build no key. The last lookup is remembered, as drawn
+// objects name the same net many times in a row; any change forgets it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+template <class Record, class Hash, class Equal>
+class NameIndex {
+ public:
+  using key_type = std::string;
+
+  // The record held for the key, or null.
+  Record* find(std::string_view key) const {
+    if (last_valid_ && Equal()(last_key_, key)) return last_record_;
+    Record* found = nullptr;
+    if (used_ > 0) {
+      const Slot& slot = slots_[slot_of(key, Hash()(key))];
+      found = slot.record;
+    }
+    // Remembered only when the key fits the room it has, so that a lookup
+    // never allocates.
+    if (key.size() <= last_key_.capacity()) {
+      last_key_.assign(key);
+      last_record_ = found;
+      last_valid_ = true;
+    }
+    return found;
+  }
+
+  // Holds `record` (never null) for the key, replacing what it held before.
+  void insert_or_assign(std::string_view key, Record* record) { put(key, record, true); }
+  // Holds `record` (never null) for the key unless the key has one already.
+  void try_emplace(std::string_view key, Record* record) { put(key, record, false); }
+
+  void clear() {
+    slots_.clear();
+    used_ = 0;
+    shift_ = 64;
+    last_valid_ = false;
+  }
+
+  size_t size() const { return used_; }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    Record* record = nullptr;  // null: the slot is free
+    std::string key;
+  };
+
+  // The slot holding the key, or the free slot where it would go. The table
+  // is never full.
+  size_t slot_of(std::string_view key, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = home(hash);; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.record == nullptr || (slot.hash == hash && Equal()(slot.key, key))) return at;
+    }
+  }
+
+  void put(std::string_view key, Record* record, bool replace) {
+    last_valid_ = false;
+    // At most half the slots are in use.
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    const size_t hash = Hash()(key);
+    Slot& slot = slots_[slot_of(key, hash)];
+    if (slot.record != nullptr) {
+      if (replace) slot.record = record;
+      return;
+    }
+    slot.key.assign(key);
+    slot.hash = hash;
+    slot.record = record;
+    ++used_;
+  }
+
+  // Where probing for a hash starts: its product with a large odd constant,
+  // top bits first, so that every bit of the hash counts.
+  size_t home(size_t hash) const {
+    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.empty() ? 16 : 2 * slots_.size());
+    old.swap(slots_);
+    shift_ = 64;
+    for (size_t size = slots_.size(); size > 1; size /= 2) --shift_;
+    const size_t mask = slots_.size() - 1;
+    for (Slot& slot : old) {
+      if (slot.record == nullptr) continue;
+      size_t at = home(slot.hash);
+      while (slots_[at].record != nullptr) at = (at + 1) & mask;
+      slots_[at] = std::move(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  int shift_ = 64;
+  mutable std::string last_key_;
+  mutable Record* last_record_ = nullptr;
+  mutable bool last_valid_ = false;
+};
