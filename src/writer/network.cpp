@@ -13,15 +13,14 @@
 
 namespace {
 
-const std::unordered_map<std::string, int16_t>& pads_by_pin_of(PinPadIndex& index,
-                                                               const CompDef& comp_def) {
+const PadsByPin& pads_by_pin_of(PinPadIndex& index, const CompDef& comp_def) {
   auto [slot, inserted] = index.pads_by_pin.try_emplace(&comp_def);
   if (inserted) {
     // Walking from the head and keeping the first entry of each name gives
     // what a walk of the pin map from its head finds.
     for (const PinMapEntry* entry = comp_def.pin_map; entry != nullptr; entry = entry->next)
       if (entry->pin_name.has_value())
-        slot->second.try_emplace(ascii_lowered(*entry->pin_name), entry->pad_number);
+        slot->second.try_emplace(*entry->pin_name, entry->pad_number);
   }
   return slot->second;
 }
@@ -61,7 +60,7 @@ PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode
   const CompInst* inst = landing.inst;
   if (inst == nullptr || inst->comp_def == nullptr) return landing;
   const auto& pads_by_pin = pads_by_pin_of(index, *inst->comp_def);
-  auto found = pads_by_pin.find(ascii_lowered(node.pin_ref));
+  auto found = pads_by_pin.find(std::string_view(node.pin_ref));
   if (found == pads_by_pin.end() || found->second == -1) return landing;
   if (inst->image == nullptr || inst->image->pattern == nullptr) return landing;
   landing.pad = find_pattern_pad(*inst->image->pattern, found->second);

@@ -12,10 +12,12 @@
 int16_t write_network_section(DesignState& design, DesignStream& stream, Report& report);
 
 // Pad numbers by pin name for the component definitions met while writing the
-// nets, each built once from its pin map: for every pin name (ASCII-lowercased)
-// the pad number of the first entry from the head of the pin map that has it.
+// nets, each built once from its pin map: for every pin name (compared
+// ignoring ASCII case) the pad number of the first entry from the head of the
+// pin map that has it.
+using PadsByPin = std::unordered_map<std::string, int16_t, FoldedHash, FoldedEqual>;
 struct PinPadIndex {
-  std::unordered_map<const CompDef*, std::unordered_map<std::string, int16_t>> pads_by_pin;
+  std::unordered_map<const CompDef*, PadsByPin> pads_by_pin;
   // Whether each pad style met has copper (asked by the basic form only).
   std::unordered_map<const PadStyle*, bool> copper_by_style;
 };
