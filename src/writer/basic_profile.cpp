@@ -92,8 +92,11 @@ void trim_fraction(std::string_view& digits) {
 // zeros.
 std::string_view positional_g(NumberText& text, float value) {
   const std::string_view digits = general_digits(text.general, sizeof text.general, value);
-  const size_t e = digits.find('e');
-  if (e == std::string_view::npos) return digits;
+  // A short text: looked at character by character rather than by a
+  // library search, which costs more to start than to run here.
+  size_t e = 0;
+  while (e < digits.size() && digits[e] != 'e') ++e;
+  if (e == digits.size()) return digits;
   // The exponent "%g" shows: a sign and at least two digits.
   int exponent = 0;
   const char* first = digits.data() + e + 1;
