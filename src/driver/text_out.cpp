@@ -12,13 +12,16 @@
 // time of a general conversion. Negative zero keeps its sign.
 char* format_g(char* first, char* last, float value) {
   const double widened = static_cast<double>(value);
-  if (std::fabs(widened) < 1e6 && widened == std::trunc(widened)) {
-    if (widened == 0.0 && std::signbit(widened)) {
-      *first++ = '-';
-      *first++ = '0';
-      return first;
+  if (std::fabs(widened) < 1e6) {
+    const long whole = static_cast<long>(widened);
+    if (static_cast<double>(whole) == widened) {
+      if (whole == 0 && std::signbit(widened)) {
+        *first++ = '-';
+        *first++ = '0';
+        return first;
+      }
+      return std::to_chars(first, last, whole).ptr;
     }
-    return std::to_chars(first, last, static_cast<long>(widened)).ptr;
   }
   return std::to_chars(first, last, widened, std::chars_format::general, 6).ptr;
 }

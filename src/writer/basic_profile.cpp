@@ -73,13 +73,6 @@ std::string_view general_digits(char* buffer, size_t size, float value) {
   return {buffer, static_cast<size_t>(format_g(buffer, buffer + size, value) - buffer)};
 }
 
-// Room for "%g" and for the positional form of any float (about 1e38 down to
-// 1e-45 in full).
-struct NumberText {
-  char general[64];
-  char fixed[160];
-};
-
 // Drops the zeros after the decimal point and a point left last.
 void trim_fraction(std::string_view& digits) {
   if (digits.find('.') == std::string_view::npos) return;
@@ -182,6 +175,11 @@ void append_number(std::string& out, OutputProfile profile, float value) {
   } else {
     append_g(out, value);
   }
+}
+
+std::string_view number_text(NumberText& text, OutputProfile profile, float value) {
+  if (profile == OutputProfile::basic) return positional_g(text, value);
+  return general_digits(text.general, sizeof text.general, value);
 }
 
 void put_number(DesignStream& stream, float value) {

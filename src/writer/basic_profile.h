@@ -51,6 +51,14 @@ void put_stored_text(DesignStream& stream, std::string_view text);
 // is written in positional form instead, with the same significant digits.
 void put_number(DesignStream& stream, float value);
 void append_number(std::string& out, OutputProfile profile, float value);
+// Room for "%g" and for the positional form of any float (about 1e38 down to
+// 1e-45 in full).
+struct NumberText {
+  char general[64];
+  char fixed[160];
+};
+// The number as put_number writes it under `profile`, held in `text`.
+std::string_view number_text(NumberText& text, OutputProfile profile, float value);
 // The positional form of a "%g" number (the basic number rule on its own).
 void append_positional_g(std::string& out, float value);
 

@@ -4,6 +4,7 @@
 #include "writer/shapes.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -90,13 +91,17 @@ void write_point_list_figure(const Figure& figure, std::string_view keyword, boo
   put_number_after_blank(stream, figure.shape.width);
   stream.out.put_char('\n');
   write_token_list(stream, 1, "      ");
-  std::string item;
+  NumberText x_text;
+  NumberText y_text;
+  char item[2 * sizeof(NumberText) + 1];
   for (const Point* point = figure.shape.first_point; point != nullptr; point = point->next) {
-    item.clear();
-    append_number(item, stream.profile, negate_x ? -point->x : point->x);
-    item.push_back(' ');
-    append_number(item, stream.profile, point->y);
-    write_token_list(stream, 0, item);
+    const std::string_view x = number_text(x_text, stream.profile, negate_x ? -point->x : point->x);
+    const std::string_view y = number_text(y_text, stream.profile, point->y);
+    // "x y" as one item of the list.
+    std::memcpy(item, x.data(), x.size());
+    item[x.size()] = ' ';
+    std::memcpy(item + x.size() + 1, y.data(), y.size());
+    write_token_list(stream, 0, std::string_view(item, x.size() + 1 + y.size()));
   }
   stream.out.put_char(')');
 }
