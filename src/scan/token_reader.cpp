@@ -10,14 +10,13 @@
 
 namespace {
 
-constexpr size_t block_size = 1 << 20;
 
 bool refill(TokenReader& reader) {
   if (reader.source_ended || reader.source == nullptr) {
     reader.source_ended = true;
     return false;
   }
-  if (reader.block.size() < block_size) reader.block.resize(block_size);
+  if (reader.block.size() < input_block_size) reader.block.resize(input_block_size);
   size_t got = std::fread(reader.block.data(), 1, reader.block.size(), reader.source);
   reader.block_pos = 0;
   reader.block_len = got;

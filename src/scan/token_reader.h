@@ -24,6 +24,10 @@ enum TokenKind : int32_t {
 inline std::array<uint8_t, 256> default_char_classes();
 inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> classes);
 
+// Files are read in blocks of this many bytes: small enough that a block
+// is still in the processor's cache when it is split into tokens.
+constexpr size_t input_block_size = size_t{1} << 17;
+
 // The longest token text handed out; longer tokens are cut.
 constexpr size_t max_token_length = 1023;
 

@@ -182,9 +182,10 @@ TEST(TokenReader, ReadingIdioms) {
   EXPECT_EQ(scan_to_token(reader, "key"), 1);
 }
 
-// Files are read in blocks of 1 MiB; these inputs put the interesting bytes
-// on both sides of a block end, after a comment line that fills the rest.
-constexpr size_t input_block = size_t{1} << 20;
+// Files are read in blocks of input_block_size bytes; these inputs put the
+// interesting bytes on both sides of a block end, after a comment line that
+// fills the rest.
+constexpr size_t input_block = input_block_size;
 
 struct FileRead {
   std::vector<std::string> tokens;
