@@ -1,16 +1,17 @@
 // A name index: the record of each key in one flat table, probed linearly,
-// so that a lookup on a large design touches one slot where a chained table
-// walks several scattered nodes. Keys are kept as given (a record may be
-// renamed on output; its index entry keeps the name as read). Lookups take
-// string views and build no key. The last lookup is remembered, as drawn
-// objects name the same net many times in a row; any change forgets it.
+// so that a lookup on a large design touches one small slot where a chained
+// table walks several scattered nodes. The keys are kept as given (a record
+// may be renamed on output; its index entry keeps the name as read), packed
+// one after the other in one block, so that table and keys stay small enough
+// for the processor's caches. Lookups take string views and build no key.
+// The last lookup is remembered, as drawn objects name the same net many
+// times in a row; any change forgets it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 template <class Record, class Hash, class Equal>
@@ -22,10 +23,7 @@ class NameIndex {
   Record* find(std::string_view key) const {
     if (last_valid_ && Equal()(last_key_, key)) return last_record_;
     Record* found = nullptr;
-    if (used_ > 0) {
-      const Slot& slot = slots_[slot_of(key, Hash()(key))];
-      found = slot.record;
-    }
+    if (used_ > 0) found = slots_[slot_of(key, Hash()(key))].record;
     // Remembered only when the key fits the room it has, so that a lookup
     // never allocates.
     if (key.size() <= last_key_.capacity()) {
@@ -43,6 +41,7 @@ class NameIndex {
 
   void clear() {
     slots_.clear();
+    keys_.clear();
     used_ = 0;
     shift_ = 64;
     last_valid_ = false;
@@ -52,10 +51,20 @@ class NameIndex {
 
  private:
   struct Slot {
-    size_t hash = 0;
     Record* record = nullptr;  // null: the slot is free
-    std::string key;
+    uint64_t key_at = 0;       // where the key starts in keys_
+    uint32_t hash = 0;         // low bits of the key's hash
+    uint32_t key_size = 0;
   };
+
+  std::string_view key_of(const Slot& slot) const {
+    return std::string_view(keys_.data() + slot.key_at, slot.key_size);
+  }
+
+  bool holds(const Slot& slot, std::string_view key, size_t hash) const {
+    return slot.hash == static_cast<uint32_t>(hash) && slot.key_size == key.size() &&
+           Equal()(key_of(slot), key);
+  }
 
   // The slot holding the key, or the free slot where it would go. The table
   // is never full.
@@ -63,7 +72,7 @@ class NameIndex {
     const size_t mask = slots_.size() - 1;
     for (size_t at = home(hash);; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (slot.record == nullptr || (slot.hash == hash && Equal()(slot.key, key))) return at;
+      if (slot.record == nullptr || holds(slot, key, hash)) return at;
     }
   }
 
@@ -77,8 +86,11 @@ class NameIndex {
       if (replace) slot.record = record;
       return;
     }
-    slot.key.assign(key);
-    slot.hash = hash;
+    const uint64_t key_at = keys_.size();
+    keys_.insert(keys_.end(), key.begin(), key.end());
+    slot.key_at = key_at;
+    slot.key_size = static_cast<uint32_t>(key.size());
+    slot.hash = static_cast<uint32_t>(hash);
     slot.record = record;
     ++used_;
   }
@@ -86,7 +98,8 @@ class NameIndex {
   // Where probing for a hash starts: its product with a large odd constant,
   // top bits first, so that every bit of the hash counts.
   size_t home(size_t hash) const {
-    return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> shift_);
+    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(hash)) *
+                                0x9E3779B97F4A7C15ull) >> shift_);
   }
 
   void grow() {
@@ -95,15 +108,16 @@ class NameIndex {
     shift_ = 64;
     for (size_t size = slots_.size(); size > 1; size /= 2) --shift_;
     const size_t mask = slots_.size() - 1;
-    for (Slot& slot : old) {
+    for (const Slot& slot : old) {
       if (slot.record == nullptr) continue;
       size_t at = home(slot.hash);
       while (slots_[at].record != nullptr) at = (at + 1) & mask;
-      slots_[at] = std::move(slot);
+      slots_[at] = slot;
     }
   }
 
   std::vector<Slot> slots_;
+  std::vector<char> keys_;
   size_t used_ = 0;
   int shift_ = 64;
   mutable std::string last_key_;
