@@ -274,10 +274,10 @@ class LineSplitter {
     if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
     chars_ = reader.token_chars.data();
     reader.token_count = 0;
-    tokens_ = reader.token_table.data();
-    room_ = reader.token_table.size();
+    next_ = reader.token_table.data();
+    room_end_ = next_ + reader.token_table.size();
   }
-  ~LineSplitter() { reader_.token_count = static_cast<int32_t>(count_); }
+  ~LineSplitter() { reader_.token_count = count(); }
 
   // False at the first stop character (only a line taken straight from the
   // input block has any): the line is then read as a logical line instead.
@@ -301,16 +301,19 @@ class LineSplitter {
   }
 
  private:
+  int32_t count() const { return static_cast<int32_t>(next_ - reader_.token_table.data()); }
+
   uint8_t class_of(const char* at) const { return classes_[static_cast<unsigned char>(*at)]; }
 
   Token& new_token(const char* text, size_t length) {
-    if (count_ == room_) {
-      reader_.token_count = static_cast<int32_t>(count_);
+    if (next_ == room_end_) {
+      const int32_t made = count();
+      reader_.token_count = made;
       grow_token_table(reader_);
-      tokens_ = reader_.token_table.data();
-      room_ = reader_.token_table.size();
+      next_ = reader_.token_table.data() + made;
+      room_end_ = reader_.token_table.data() + reader_.token_table.size();
     }
-    Token& token = tokens_[count_++];
+    Token& token = *next_++;
     token.text = text;
     token.length = static_cast<int32_t>(length);
     return token;
@@ -370,7 +373,12 @@ class LineSplitter {
         break;
       }
     }
-    if (word != nullptr) classify_token(*word);
+    if (word != nullptr) {
+      // Classified by its whole text, handed out cut to the longest length.
+      classify_token(*word);
+      if (static_cast<size_t>(word->length) > max_token_length)
+        word->length = static_cast<int32_t>(max_token_length);
+    }
     return true;
   }
 
@@ -379,9 +387,9 @@ class LineSplitter {
   const char* const end_;
   char* chars_;
   size_t used_ = 0;
-  Token* tokens_;
-  size_t count_ = 0;
-  size_t room_;
+  // The next free entry of the token table and the end of the table.
+  Token* next_;
+  Token* room_end_;
 };
 
 // Splits `line` with the given classes; false at a stop character.
@@ -509,20 +517,10 @@ void close_token_reader(TokenReader& reader) {
   reset(reader);
 }
 
-int16_t next_token_view(TokenReader& reader, std::string_view& text) {
-  if (reader.token_index >= reader.token_count) {
-    if (!read_token_line(reader)) {
-      reader.kind = token_none;
-      return 1;
-    }
-  }
-  const Token& token = reader.token_table[reader.token_index++];
-  text = std::string_view(token.text,
-                          std::min(static_cast<size_t>(token.length), max_token_length));
-  reader.kind = token.kind;
-  reader.integer_value = token.integer_value;
-  reader.real_value = token.real_value;
-  return 0;
+bool load_token_line(TokenReader& reader) {
+  if (read_token_line(reader)) return true;
+  reader.kind = token_none;
+  return false;
 }
 
 int16_t next_token(TokenReader& reader, std::string& text) {

@@ -123,8 +123,19 @@ void close_token_reader(TokenReader& reader);
 // 0 with the token text in `text`; 1 at the end of input (kind token_none,
 // `text` left unchanged).
 int16_t next_token(TokenReader& reader, std::string& text);
+// Loads the next line holding tokens; false (kind token_none) at the end of
+// input. next_token_view's way to a new line.
+bool load_token_line(TokenReader& reader);
 // The same without a copy: the view stays valid until the next token is read.
-int16_t next_token_view(TokenReader& reader, std::string_view& text);
+inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
+  if (reader.token_index >= reader.token_count && !load_token_line(reader)) return 1;
+  const Token& token = reader.token_table[reader.token_index++];
+  text = std::string_view(token.text, static_cast<size_t>(token.length));
+  reader.kind = token.kind;
+  reader.integer_value = token.integer_value;
+  reader.real_value = token.real_value;
+  return 0;
+}
 // -1 when no token could be read, 0 when the token equals the keyword
 // ignoring ASCII case, 1 otherwise. The token is consumed and stays in `text`.
 int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text);
