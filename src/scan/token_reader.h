@@ -126,7 +126,8 @@ int16_t next_token(TokenReader& reader, std::string& text);
 // Loads the next line holding tokens; false (kind token_none) at the end of
 // input. next_token_view's way to a new line.
 bool load_token_line(TokenReader& reader);
-// The same without a copy: the view stays valid until the next token is read.
+// next_token without a copy: the view stays valid until the next token is
+// read.
 inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
   if (reader.token_index >= reader.token_count && !load_token_line(reader)) return 1;
   const Token& token = reader.token_table[reader.token_index++];
