@@ -17,9 +17,11 @@ inline std::string ascii_lowered(std::string_view text) {
   return out;
 }
 
+// Letters are folded only where the bytes differ: keywords mostly come in
+// the case they are compared with.
 inline bool equals_ignore_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   return true;
 }
