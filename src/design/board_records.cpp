@@ -30,6 +30,7 @@ void insert_by_layer_order(DesignState& design, Layer* layer) {
 // rebuilt from the list after layers have been added.
 void build_layer_index(DesignState& design) {
   if (design.layer_index_valid) return;
+  design.last_layer_valid = false;
   design.layer_by_key.clear();
   design.layer_by_number.clear();
   for (Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
@@ -59,8 +60,13 @@ Layer* find_layer_by_name(DesignState& design, std::string_view name) {
 
 Layer* find_layer_by_number(DesignState& design, int16_t number) {
   build_layer_index(design);
+  if (design.last_layer_valid && design.last_layer_number == number) return design.last_layer;
   auto found = design.layer_by_number.find(number);
-  return found == design.layer_by_number.end() ? nullptr : found->second;
+  Layer* layer = found == design.layer_by_number.end() ? nullptr : found->second;
+  design.last_layer_valid = true;
+  design.last_layer_number = number;
+  design.last_layer = layer;
+  return layer;
 }
 
 Point* new_point(DesignState& design, float x, float y) {

@@ -120,6 +120,11 @@ struct DesignState {
   bool layer_index_valid = false;
   FoldedIndex<Layer> layer_by_key;
   std::unordered_map<int16_t, Layer*> layer_by_number;
+  // The last layer looked up by number, kept while the indexes stand: the
+  // writers ask for the layer of one shape after another, mostly the same.
+  bool last_layer_valid = false;
+  int16_t last_layer_number = 0;
+  Layer* last_layer = nullptr;
 
   DesignState() = default;
   DesignState(const DesignState&) = delete;
