@@ -59,11 +59,27 @@ int16_t write_wires(DesignState& design, DesignStream& stream) {
   return 0;
 }
 
-void write_board_pad(const DesignState& design, DesignStream& stream, const BoardPad& pad) {
+// What a run of pads of one style shares: whether the style is written at
+// all and the name of its padstack in the output form.
+struct PadStyleOutput {
+  const PadStyle* style = nullptr;
+  bool written = false;
+  std::string padstack;
+};
+
+void set_pad_style_output(DesignState& design, DesignStream& stream, const PadStyle& style,
+                          PadStyleOutput& output) {
+  output.style = &style;
+  // The basic form has no padstack for a style without copper.
+  output.written = !is_basic(stream) || style_has_copper(design, style);
+  std::string padstack = via_padstack_name(design, style);
+  output.padstack = quote_name(stream, padstack);
+}
+
+void write_board_pad(DesignStream& stream, const BoardPad& pad, std::string_view padstack) {
   TextOut& out = stream.out;
-  std::string padstack = via_padstack_name(design, *pad.style);
   out.put("  (via ");
-  out.put(quote_name(stream, padstack));
+  out.put(padstack);
   out.put(" ");
   Point origin;
   const Point& position = pad.position != nullptr ? *pad.position : origin;
@@ -98,12 +114,14 @@ int16_t write_wiring(DesignState& design, DesignStream& stream, Report& report) 
   stream.out.put(" (wiring \n");
   if (write_wires(design, stream) != 0) return 1;
   // A pad without a style cannot come from a design that reads; it has no
-  // padstack to be written with.
+  // padstack to be written with. Pads mostly come in runs of one style.
+  PadStyleOutput style_output;
   for (BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {
     if (pad->style == nullptr) continue;
-    // The basic form has no padstack for a style without copper.
-    if (is_basic(stream) && !style_has_copper(design, *pad->style)) continue;
-    write_board_pad(design, stream, *pad);
+    if (pad->style != style_output.style)
+      set_pad_style_output(design, stream, *pad->style, style_output);
+    if (!style_output.written) continue;
+    write_board_pad(stream, *pad, style_output.padstack);
   }
   stream.out.put(" )\n");
   return 0;
