@@ -293,7 +293,9 @@ class LineSplitter {
         else
           classify_token(token);
         ++at;
-      } else if (kind == char_stop || !take_word(at)) {
+      } else if (kind == char_stop) {
+        return false;
+      } else if (!take_plain_word(at) && !take_word(at)) {
         return false;
       }
     }
@@ -301,6 +303,41 @@ class LineSplitter {
   }
 
  private:
+  // The common words in one look: a run of ordinary characters, or one quoted
+  // part without backslashes, that a blank, a separator or the line end
+  // closes. False, with `at` left as it was, for any other word.
+  bool take_plain_word(const char*& at) {
+    const char* from = at;
+    const char* to = at;
+    uint8_t kind = char_ordinary;
+    if (class_of(at) == char_quote) {
+      from = ++to;
+      while (to != end_ && (kind = class_of(to)) < char_quote && kind != char_backslash) ++to;
+      if (to == end_ || kind != char_quote) return false;
+      if (to == from) return false;  // an empty quoted part makes no token alone
+      ++to;
+      if (to != end_ && (kind = class_of(to)) != char_blank && kind != char_separator) return false;
+      Token& token = new_token(from, static_cast<size_t>(to - 1 - from));
+      finish_word(token);
+      at = to;
+      return true;
+    }
+    ++to;
+    while (to != end_ && (kind = class_of(to)) <= char_backslash) ++to;
+    if (to != end_ && kind != char_blank && kind != char_separator) return false;
+    Token& token = new_token(from, static_cast<size_t>(to - from));
+    finish_word(token);
+    at = to;
+    return true;
+  }
+
+  // Classified by its whole text, handed out cut to the longest length.
+  static void finish_word(Token& word) {
+    classify_token(word);
+    if (static_cast<size_t>(word.length) > max_token_length)
+      word.length = static_cast<int32_t>(max_token_length);
+  }
+
   int32_t count() const { return static_cast<int32_t>(next_ - reader_.token_table.data()); }
 
   uint8_t class_of(const char* at) const { return classes_[static_cast<unsigned char>(*at)]; }
@@ -373,12 +410,7 @@ class LineSplitter {
         break;
       }
     }
-    if (word != nullptr) {
-      // Classified by its whole text, handed out cut to the longest length.
-      classify_token(*word);
-      if (static_cast<size_t>(word->length) > max_token_length)
-        word->length = static_cast<int32_t>(max_token_length);
-    }
+    if (word != nullptr) finish_word(*word);
     return true;
   }
 

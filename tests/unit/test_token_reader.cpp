@@ -51,6 +51,7 @@ TEST(TokenReader, SplitsLinesIntoTokens) {
   EXPECT_EQ(texts("x\"a b\"y \"p\"q\"r\" s"), (V{"xa by", "pqr", "s"}));
   EXPECT_EQ(texts("\"a\"\"b\" \"\"c (d\"e\")"), (V{"ab", "c", "(", "de", ")"}));
   EXPECT_EQ(texts(std::string("\"a\0b\" c\nd", 9)), (V{"a b", "c", "d"}));
+  EXPECT_EQ(texts("\"a\"(b)\"c d\"\t\"\"\"e\" f\"g"), (V{"a", "(", "b", ")", "c d", "e", "fg"}));
 }
 
 TEST(TokenReader, ClassifiesNumbers) {
