@@ -70,6 +70,8 @@ std::string_view quote_name(DesignStream& stream, std::string& name) {
   if (is_basic(stream)) return output_name(stream, name, NameRule::general);
   bool has_parenthesis = false;
   for (char& c : name) {
+    // Letters and digits lie above all four characters looked for.
+    if (static_cast<unsigned char>(c) > ')') continue;
     if (c == ' ') c = blank_code;
     else if (c == '\'') c = apostrophe_code;
     else if (c == '(' || c == ')') has_parenthesis = true;
