@@ -1,15 +1,17 @@
 // A name index: the record of each key in one flat table, probed linearly,
 // so that a lookup on a large design touches one small slot where a chained
 // table walks several scattered nodes. The keys are kept as given (a record
-// may be renamed on output; its index entry keeps the name as read), packed
-// one after the other in one block, so that table and keys stay small enough
-// for the processor's caches. Lookups take string views and build no key.
-// The last lookup is remembered, as drawn objects name the same net many
-// times in a row; any change forgets it.
+// may be renamed on output; its index entry keeps the name as read): a short
+// one in its slot, a longer one packed with the others in one block, so that
+// table and keys stay small enough for the processor's caches. Lookups take
+// string views and build no key. The last lookup is remembered, as drawn
+// objects name the same net many times in a row; any change forgets it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,15 +52,20 @@ class NameIndex {
   size_t size() const { return used_; }
 
  private:
+  // A key of up to eight bytes is held in the slot itself; a longer one is
+  // held in keys_, and the slot holds where it starts there.
   struct Slot {
     Record* record = nullptr;  // null: the slot is free
-    uint64_t key_at = 0;       // where the key starts in keys_
+    char key[8] = {};
     uint32_t hash = 0;         // low bits of the key's hash
     uint32_t key_size = 0;
   };
 
   std::string_view key_of(const Slot& slot) const {
-    return std::string_view(keys_.data() + slot.key_at, slot.key_size);
+    if (slot.key_size <= sizeof slot.key) return std::string_view(slot.key, slot.key_size);
+    uint64_t key_at = 0;
+    std::memcpy(&key_at, slot.key, sizeof key_at);
+    return std::string_view(keys_.data() + key_at, slot.key_size);
   }
 
   bool holds(const Slot& slot, std::string_view key, size_t hash) const {
@@ -86,9 +93,13 @@ class NameIndex {
       if (replace) slot.record = record;
       return;
     }
-    const uint64_t key_at = keys_.size();
-    keys_.insert(keys_.end(), key.begin(), key.end());
-    slot.key_at = key_at;
+    if (key.size() <= sizeof slot.key) {
+      std::copy(key.begin(), key.end(), slot.key);
+    } else {
+      const uint64_t key_at = keys_.size();
+      keys_.insert(keys_.end(), key.begin(), key.end());
+      std::memcpy(slot.key, &key_at, sizeof key_at);
+    }
     slot.key_size = static_cast<uint32_t>(key.size());
     slot.hash = static_cast<uint32_t>(hash);
     slot.record = record;
