@@ -107,6 +107,12 @@ TEST(DesignState, NameIndexesGiveTheNewestRecordOfEveryKey) {
     if (i == 17) continue;
     ASSERT_EQ(find_net(design, "n" + std::to_string(i)), first[i]) << i;
   }
+  // Keys on both sides of the length an index slot holds itself.
+  Net* eight = new_net(design, "ABCDEFGH");
+  Net* nine = new_net(design, "ABCDEFGHI");
+  EXPECT_EQ(find_net(design, "abcdefgh"), eight);
+  EXPECT_EQ(find_net(design, "abcdefghi"), nine);
+  EXPECT_EQ(find_net(design, "abcdefg"), nullptr);
   const std::string long_name(200, 'L');
   Net* long_net = new_net(design, long_name);
   EXPECT_EQ(find_net(design, long_name), long_net);
