@@ -52,8 +52,11 @@ int16_t read_closed_truth(TokenReader& tokens, int32_t& flag) {
 }
 
 int16_t read_closed_net(TokenReader& tokens, const DesignState& design, Net*& net) {
-  std::string name;
-  if (read_closed_word(tokens, name) != 0) return 1;
-  net = find_net(design, name);
+  std::string_view name;
+  if (next_token_view(tokens, name) != 0) return 1;
+  // Looked up while the view of the name still stands, before the ")".
+  Net* found = find_net(design, name);
+  if (!close_follows(tokens)) return 1;
+  net = found;
   return net != nullptr ? 0 : 1;
 }
