@@ -204,6 +204,8 @@ TEST(TextOut, PutGMatchesTheCFormat) {
                                999999.9375f, 16777216.0f, -1e6f};
   // Whole numbers on both sides of a million, where the integer form stops.
   for (int i = -1100000; i <= 1100000; i += 997) values.push_back(static_cast<float>(i));
+  for (int i = -1000; i <= 1000; ++i) values.push_back(static_cast<float>(i));
+  for (int i = 999000; i < 1000000; ++i) values.push_back(static_cast<float>(i));
   std::mt19937 random(12345);
   std::uniform_int_distribution<uint32_t> bits;
   for (int i = 0; i < 20000; ++i) {
