@@ -1,0 +1,83 @@
+// What a session file of the router holds, as far as carrying its routes back
+// into the design needs it: the resolutions, the placement it ended with, the
+// number of pin swaps, and every wire and via of every net, in file order.
+// Numbers are kept as read (in session steps); converting them is the
+// merge's work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A place in the session file: physical line and byte column, both 1-based.
+struct SessionPlace {
+  int32_t line = 0;
+  int32_t column = 0;
+};
+
+// "(resolution UNIT N)": every following number counts steps of 1/N UNIT.
+struct SessionResolution {
+  bool given = false;
+  std::string unit;  // as spelled in the file
+  double steps_per_unit = 0.0;
+};
+
+enum SessionFigure : int32_t {
+  figure_path = 0,   // path, polyline_path
+  figure_qarc = 1,   // qarc: xs ys xe ye xc yc
+  figure_poly = 2,   // poly, polygon
+  figure_other = 3,  // any other figure word: kept only for the warning
+};
+
+enum SessionItemKind : int32_t {
+  item_wire = 0,
+  item_via = 1,
+};
+
+// One "(wire ...)" or "(via ...)" of a net.
+struct SessionItem {
+  SessionItemKind kind = item_wire;
+  SessionPlace place;         // of the item's figure (wire) or padstack name (via)
+  // Wire: the figure word as read, its layer, width and coordinates (x y pairs).
+  SessionFigure figure = figure_path;
+  std::string figure_word;
+  std::string layer;
+  double width = 0.0;
+  std::vector<double> coordinates;
+  // Via: its padstack and place (the first two coordinates are x, y).
+  std::string padstack;
+  // "(type WORD)" as read, lowercased; empty when none was given.
+  std::string type;
+};
+
+struct SessionNet {
+  std::string name;
+  SessionPlace place;  // of the net's name
+  std::vector<SessionItem> items;
+};
+
+// "(place REF X Y SIDE ROTATION ...)" inside "(component IMAGE ...)".
+struct SessionComponentPlace {
+  std::string image;
+  std::string reference;
+  SessionPlace place;  // of the reference
+  double x = 0.0;
+  double y = 0.0;
+  std::string side;    // "front" or "back", as read
+  double rotation = 0.0;
+  bool locked = false;
+};
+
+struct Session {
+  std::string name;         // after "session"
+  std::string base_design;  // empty when not given
+  SessionResolution placement_resolution;
+  std::vector<SessionComponentPlace> components;
+  int32_t pin_swaps = 0;    // number of "(pins ...)" entries of was_is
+  bool has_routes = false;
+  bool has_network_out = false;
+  SessionResolution routes_resolution;
+  char string_quote = 0;    // set by "(string_quote C)" in the routes' parser, else 0
+  std::vector<std::string> padstacks;  // names of library_out padstacks
+  std::vector<SessionNet> nets;
+};
