@@ -138,11 +138,13 @@ struct ClassPairRule {
   ClassPairRule* next = nullptr;
 };
 
+// The name, definition and image lead, so that the lookups of a net's pins,
+// which meet the instances in no particular order, find them together.
 struct CompInst {
   std::string name;
-  std::optional<std::string> original_name;
   CompDef* comp_def = nullptr;
   Image* image = nullptr;
+  std::optional<std::string> original_name;
   int32_t placed = 0;
   int32_t flipped = 0;
   int32_t fixed = 0;

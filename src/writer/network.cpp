@@ -47,23 +47,38 @@ bool style_reaches_planes(const PadStyle* style, const std::vector<int16_t>& pla
   return false;
 }
 
-// Where a node's pin lands: its component instance and the pad, either
-// missing when the walk finds none.
+// Where a node's pin lands: its component instance and the facts of its pin,
+// either missing when the walk finds none (the facts' pad is null when the
+// pin, the image or the pad is missing).
 struct PinLanding {
   const CompInst* inst = nullptr;
-  PatternPad* pad = nullptr;
+  PinFacts* facts = nullptr;
+  PatternPad* pad() const { return facts != nullptr ? facts->pad : nullptr; }
 };
+
+PinFacts facts_of_pin(PinPadIndex& index, const CompInst& inst, std::string_view pin_ref) {
+  PinFacts facts;
+  const auto& pads_by_pin = pads_by_pin_of(index, *inst.comp_def);
+  auto found = pads_by_pin.find(pin_ref);
+  if (found == pads_by_pin.end() || found->second == -1) return facts;
+  if (inst.image == nullptr || inst.image->pattern == nullptr) return facts;
+  facts.pad = find_pattern_pad(*inst.image->pattern, found->second);
+  const CompDef* comp_def = inst.image->comp_def;
+  if (facts.pad != nullptr && comp_def != nullptr)
+    facts.mapped_pin = pin_name_for_pad(*comp_def, facts.pad->pad_number);
+  return facts;
+}
 
 PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode& node) {
   PinLanding landing;
   landing.inst = find_comp_inst(design, node.comp_ref);
   const CompInst* inst = landing.inst;
   if (inst == nullptr || inst->comp_def == nullptr) return landing;
-  const auto& pads_by_pin = pads_by_pin_of(index, *inst->comp_def);
-  auto found = pads_by_pin.find(std::string_view(node.pin_ref));
-  if (found == pads_by_pin.end() || found->second == -1) return landing;
-  if (inst->image == nullptr || inst->image->pattern == nullptr) return landing;
-  landing.pad = find_pattern_pad(*inst->image->pattern, found->second);
+  PinFactsByName& pins = index.pins_by_kind[{inst->comp_def, inst->image}];
+  auto found = pins.find(std::string_view(node.pin_ref));
+  if (found == pins.end())
+    found = pins.try_emplace(node.pin_ref, facts_of_pin(index, *inst, node.pin_ref)).first;
+  landing.facts = &found->second;
   return landing;
 }
 
@@ -88,6 +103,11 @@ bool pad_has_copper(DesignState& design, PinPadIndex& index, const PatternPad& p
   return slot->second;
 }
 
+bool pin_has_copper(DesignState& design, PinPadIndex& index, PinFacts& facts) {
+  if (facts.copper < 0) facts.copper = pad_has_copper(design, index, *facts.pad) ? 1 : 0;
+  return facts.copper == 1;
+}
+
 // The pin reference of a node in the basic form: the component and the pin
 // named exactly as the placement and the image name them, each in its basic
 // form (a "-" in the component part would split the reference there). Empty
@@ -96,13 +116,10 @@ std::string basic_pin_text(DesignState& design, PinPadIndex& index, const NetNod
                            const PinLanding& landing) {
   std::string_view component = node.comp_ref;
   std::string_view pin = node.pin_ref;
-  if (const PatternPad* pad = landing.pad) {
-    if (!pad_has_copper(design, index, *pad)) return {};
+  if (landing.pad() != nullptr) {
+    if (!pin_has_copper(design, index, *landing.facts)) return {};
     component = landing.inst->name;
-    const CompDef* comp_def = landing.inst->image->comp_def;
-    if (const std::string* mapped =
-            comp_def == nullptr ? nullptr : pin_name_for_pad(*comp_def, pad->pad_number))
-      pin = *mapped;
+    if (const std::string* mapped = landing.facts->mapped_pin) pin = *mapped;
   }
   std::string text;
   append_basic_form(text, component, NameRule::pin_component);
@@ -131,7 +148,7 @@ long long expose_growth_size(const std::optional<std::string>& expose_pins, size
 }  // namespace
 
 PatternPad* find_pin_pad(const DesignState& design, PinPadIndex& index, const NetNode& node) {
-  return land_pin(design, index, node).pad;
+  return land_pin(design, index, node).pad();
 }
 
 bool needs_power_fanout(const DesignState& design, PinPadIndex& index, const NetNode& node,
@@ -162,7 +179,7 @@ int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report
       quoted = quote_name(stream, pin);
     }
     write_token_list(stream, 0, quoted);
-    if (!pad_needs_fanout(landing.pad, planes)) continue;
+    if (!pad_needs_fanout(landing.pad(), planes)) continue;
     try {
       append_expose_pin(net.rules.expose_pins, quoted);
     } catch (const std::bad_alloc&) {

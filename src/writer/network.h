@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "design/design_state.h"
 #include "driver/report.h"
@@ -16,10 +17,25 @@ int16_t write_network_section(DesignState& design, DesignStream& stream, Report&
 // ignoring ASCII case) the pad number of the first entry from the head of the
 // pin map that has it.
 using PadsByPin = std::unordered_map<std::string, int16_t, FoldedHash, FoldedEqual>;
+
+// What a pin name of an instance leads to, which depends only on the
+// instance's component definition and image: the pad, whether its style has
+// copper (worked out by the basic form only) and the pin name the image's
+// component definition gives that pad.
+struct PinFacts {
+  PatternPad* pad = nullptr;
+  const std::string* mapped_pin = nullptr;
+  int8_t copper = -1;  // -1: not worked out yet
+};
+using PinFactsByName = std::unordered_map<std::string, PinFacts, FoldedHash, FoldedEqual>;
+
 struct PinPadIndex {
   std::unordered_map<const CompDef*, PadsByPin> pads_by_pin;
   // Whether each pad style met has copper (asked by the basic form only).
   std::unordered_map<const PadStyle*, bool> copper_by_style;
+  // The facts of each pin name met, by component definition and image, so
+  // that a node costs one lookup of its instance and one of its pin.
+  std::unordered_map<std::pair<const void*, const void*>, PinFactsByName, PairHash> pins_by_kind;
 };
 
 // The pattern pad that the node's pin lands on, or null when the instance,
