@@ -17,6 +17,7 @@
 #include "design/name_index.h"
 #include "design/netlist_records.h"
 #include "design/record_chunks.h"
+#include "design/text_blocks.h"
 
 struct Report;
 
@@ -101,6 +102,7 @@ struct DesignState {
   RecordChunks<CompInst> comp_inst_store;
   RecordChunks<Net> net_store;
   RecordChunks<NetNode> net_node_store;
+  TextBlocks net_node_texts;
   RecordChunks<NetClass> net_class_store;
   RecordChunks<NameItem> name_item_store;
   RecordChunks<ClassPairRule> class_pair_store;

@@ -98,10 +98,17 @@ struct NameItem {
   NameItem* next = nullptr;
 };
 
+// A pin of a net. Its two names lie one after the other in the design's
+// node texts: a net list holds many nodes, and two strings of their own
+// would make up most of the memory a node takes.
 struct NetNode {
-  std::string comp_ref;
-  std::string pin_ref;
+  const char* text = nullptr;
+  uint32_t comp_size = 0;
+  uint32_t pin_size = 0;
   NetNode* next = nullptr;
+
+  std::string_view comp_ref() const { return {text, comp_size}; }
+  std::string_view pin_ref() const { return {text + comp_size, pin_size}; }
 };
 
 struct Net {

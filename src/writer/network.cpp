@@ -71,13 +71,13 @@ PinFacts facts_of_pin(PinPadIndex& index, const CompInst& inst, std::string_view
 
 PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode& node) {
   PinLanding landing;
-  landing.inst = find_comp_inst(design, node.comp_ref);
+  landing.inst = find_comp_inst(design, node.comp_ref());
   const CompInst* inst = landing.inst;
   if (inst == nullptr || inst->comp_def == nullptr) return landing;
   PinFactsByName& pins = index.pins_by_kind[{inst->comp_def, inst->image}];
-  auto found = pins.find(std::string_view(node.pin_ref));
+  auto found = pins.find(node.pin_ref());
   if (found == pins.end())
-    found = pins.try_emplace(node.pin_ref, facts_of_pin(index, *inst, node.pin_ref)).first;
+    found = pins.try_emplace(std::string(node.pin_ref()), facts_of_pin(index, *inst, node.pin_ref())).first;
   landing.facts = &found->second;
   return landing;
 }
@@ -88,10 +88,10 @@ bool pad_needs_fanout(const PatternPad* pad, const std::vector<int16_t>& planes)
 
 std::string pin_text_of(const NetNode& node) {
   std::string text;
-  text.reserve(node.comp_ref.size() + 1 + node.pin_ref.size());
-  text += node.comp_ref;
+  text.reserve(node.comp_ref().size() + 1 + node.pin_ref().size());
+  text += node.comp_ref();
   text += '-';
-  text += node.pin_ref;
+  text += node.pin_ref();
   return text;
 }
 
@@ -114,8 +114,8 @@ bool pin_has_copper(DesignState& design, PinPadIndex& index, PinFacts& facts) {
 // when the node lands on a pad without copper, which has no pin to name.
 std::string basic_pin_text(DesignState& design, PinPadIndex& index, const NetNode& node,
                            const PinLanding& landing) {
-  std::string_view component = node.comp_ref;
-  std::string_view pin = node.pin_ref;
+  std::string_view component = node.comp_ref();
+  std::string_view pin = node.pin_ref();
   if (landing.pad() != nullptr) {
     if (!pin_has_copper(design, index, *landing.facts)) return {};
     component = landing.inst->name;

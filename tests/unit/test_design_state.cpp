@@ -238,4 +238,28 @@ TEST(DesignState, NetlistItemsRefuseMissingArguments) {
   EXPECT_EQ(rule->paral_noise_weight, -1);
 }
 
+TEST(DesignState, NodeTextsStayInPlaceAcrossBlocks) {
+  // Empty names first, a text larger than any block, and enough small ones
+  // to fill several blocks: every text must still read as copied.
+  TextBlocks texts;
+  std::vector<std::pair<const char*, std::string>> copies;
+  copies.emplace_back(texts.append("", ""), "");
+  const std::string large(3u << 20, 'x');
+  copies.emplace_back(texts.append(large, "-y"), large + "-y");
+  for (int i = 0; i < 200000; ++i) {
+    const std::string comp = "U" + std::to_string(i);
+    const std::string pin = std::to_string(i % 97);
+    copies.emplace_back(texts.append(comp, pin), comp + pin);
+  }
+  for (const auto& [text, expected] : copies)
+    ASSERT_EQ(std::string_view(text, expected.size()), expected);
+
+  DesignState design;
+  Net* net = new_net(design, "N1");
+  const std::string comp = "R 2", pin = "a";
+  ASSERT_NE(add_net_node(design, net, &comp, &pin), nullptr);
+  EXPECT_EQ(net->nodes->comp_ref(), "R 2");
+  EXPECT_EQ(net->nodes->pin_ref(), "a");
+}
+
 }  // namespace

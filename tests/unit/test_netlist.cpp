@@ -23,7 +23,7 @@ std::vector<std::string> names_of(const NameItem* item) {
 std::vector<std::string> nodes_of(const Net& net) {
   std::vector<std::string> nodes;
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next)
-    nodes.push_back(node->comp_ref + "/" + node->pin_ref);
+    nodes.push_back(std::string(node->comp_ref()) + "/" + std::string(node->pin_ref()));
   return nodes;
 }
 

@@ -270,7 +270,7 @@ TEST_F(NetworkTest, QuotedPinTextsInPinsAndExposeLines) {
             " )\n");
   EXPECT_EQ(vcc->name, "V(CC)");
   // The node's own texts are left as read.
-  EXPECT_EQ(vcc->nodes->comp_ref, "R 2");
+  EXPECT_EQ(vcc->nodes->comp_ref(), "R 2");
 }
 
 // An instance whose stored name an earlier section rewrote is still found by
