@@ -66,15 +66,17 @@ struct Point {
   Point* next = nullptr;
 };
 
+// The two flags are set by the writers only (0 or 1); with the small fields
+// packed first a shape takes 48 bytes, and a board holds many.
 struct Shape {
   int16_t layer = 0;
   int16_t kind = 0;
+  int16_t mirrored = 0;
+  int16_t chained = 0;
   Point* first_point = nullptr;
   Point* last_point = nullptr;
   float width = 0.0f;
   float height = 0.0f;
-  int32_t mirrored = 0;
-  int32_t chained = 0;
   Net* net = nullptr;
   Shape* next = nullptr;
 };
