@@ -20,6 +20,12 @@ struct DesignStream {
   int16_t indent = 0;
   // Holds the quoted form of the last name passed to quote_name.
   std::string quoted;
+  // The output form of the layer name the last shape was drawn on, and the
+  // name it was formed from: shapes come in long runs on the same layer.
+  bool layer_text_valid = false;
+  int16_t layer_text_number = 0;
+  std::string layer_text_source;
+  std::string layer_text;
 };
 
 // Rewrites blanks (code 31) and apostrophes (code 30) in the stored name, for

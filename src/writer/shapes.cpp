@@ -18,12 +18,31 @@ constexpr double size_tolerance = 0.0001;
 
 // The layer name of a figure: the two layer-group codes have fixed names,
 // every other code names a layer of the stack. None when no layer has it.
-std::optional<std::string> layer_name_of(DesignState& design, int16_t layer) {
-  if (layer == all_signal_layers) return std::string("signal");
-  if (layer == all_plane_layers) return std::string("power");
+std::optional<std::string_view> layer_name_of(DesignState& design, int16_t layer) {
+  if (layer == all_signal_layers) return "signal";
+  if (layer == all_plane_layers) return "power";
   const Layer* found = find_layer_by_number(design, layer);
   if (found == nullptr) return std::nullopt;
   return found->name;
+}
+
+// The layer name in its output form, formed from a copy: quote_name rewrites
+// the name it is given, and the layer record keeps its name. The form of the
+// last layer is kept while its stored name stays the same.
+std::optional<std::string_view> layer_output_text(DesignState& design, DesignStream& stream,
+                                                  int16_t layer) {
+  const std::optional<std::string_view> name = layer_name_of(design, layer);
+  if (!name) return std::nullopt;
+  if (stream.layer_text_valid && stream.layer_text_number == layer &&
+      stream.layer_text_source == *name)
+    return stream.layer_text;
+  stream.layer_text_valid = false;
+  stream.layer_text_source.assign(*name);
+  std::string copy(*name);
+  stream.layer_text.assign(quote_name(stream, copy));
+  stream.layer_text_number = layer;
+  stream.layer_text_valid = true;
+  return stream.layer_text;
 }
 
 // What a figure writer gets: the stream, the shape, the layer name in its
@@ -183,10 +202,7 @@ void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, 
                  float y_offset) {
   const FigureWriter* writer = figure_writer_for(shape.kind);
   if (writer == nullptr) return;
-  std::optional<std::string> layer = layer_name_of(design, shape.layer);
-  if (!layer) return;
-  // The copy takes the in-place rewriting of quote_name; the layer record keeps
-  // its name.
-  const std::string_view layer_text = quote_name(stream, *layer);
-  writer->write(Figure{stream, shape, layer_text, x_offset, y_offset});
+  const std::optional<std::string_view> layer_text = layer_output_text(design, stream, shape.layer);
+  if (!layer_text) return;
+  writer->write(Figure{stream, shape, *layer_text, x_offset, y_offset});
 }
