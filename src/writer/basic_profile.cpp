@@ -40,23 +40,53 @@ static_assert(std::is_sorted(reserved_words.begin(), reserved_words.end()),
 
 // Characters that a basic router's scanner ends a bare name at, or cannot
 // read in one: blanks, control characters, parentheses and apostrophes.
-bool breaks_bare_name(char c) {
+constexpr bool breaks_bare_name(char c) {
   const unsigned char code = static_cast<unsigned char>(c);
   return code < 32 || code == 127 || c == ' ' || c == '(' || c == ')' || c == '\'';
+}
+
+// What a name's characters ask for, as bits of one byte per character, so
+// that a name is looked at in one pass.
+constexpr uint8_t breaks_bare = 1;
+constexpr uint8_t high_byte = 2;
+
+constexpr std::array<uint8_t, 256> character_classes = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int code = 0; code < 256; ++code) {
+    const char c = static_cast<char>(code);
+    if (breaks_bare_name(c)) classes[code] |= breaks_bare;
+    if (code >= 0x80) classes[code] |= high_byte;
+  }
+  return classes;
+}();
+
+uint8_t classes_of(std::string_view text) {
+  uint8_t classes = 0;
+  for (char c : text) classes |= character_classes[static_cast<unsigned char>(c)];
+  return classes;
 }
 
 // The via list's scanner reads a leading digit, sign or point as a number.
 bool starts_like_number(char c) { return ascii_is_digit(c) || c == '+' || c == '-' || c == '.'; }
 
-bool needs_quotes_anywhere(std::string_view name) {
-  if (name.empty() || name.front() == '"') return true;
-  return std::any_of(name.begin(), name.end(), breaks_bare_name);
+bool needs_quotes_anywhere(std::string_view name, uint8_t classes) {
+  return name.empty() || name.front() == '"' || (classes & breaks_bare) != 0;
 }
 
-bool has_high_byte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+// The quotes a name that needs none anywhere still needs where `rule` holds.
+bool rule_needs_quotes(std::string_view name, NameRule rule) {
+  switch (rule) {
+    case NameRule::general:
+      return false;
+    case NameRule::via_list:
+      return starts_like_number(name.front()) || is_reserved_word(name);
+    case NameRule::pin_component:
+      return name.find('-') != std::string_view::npos;
+  }
+  return false;
 }
+
+bool has_high_byte(std::string_view text) { return (classes_of(text) & high_byte) != 0; }
 
 void append_utf8_char(std::string& out, char c) {
   const unsigned char code = static_cast<unsigned char>(c);
@@ -112,16 +142,7 @@ bool is_reserved_word(std::string_view word) {
 }
 
 bool needs_double_quotes(std::string_view name, NameRule rule) {
-  if (needs_quotes_anywhere(name)) return true;
-  switch (rule) {
-    case NameRule::general:
-      return false;
-    case NameRule::via_list:
-      return starts_like_number(name.front()) || is_reserved_word(name);
-    case NameRule::pin_component:
-      return name.find('-') != std::string_view::npos;
-  }
-  return false;
+  return needs_quotes_anywhere(name, classes_of(name)) || rule_needs_quotes(name, rule);
 }
 
 void append_utf8(std::string& out, std::string_view text) {
@@ -129,8 +150,13 @@ void append_utf8(std::string& out, std::string_view text) {
 }
 
 void append_basic_form(std::string& out, std::string_view name, NameRule rule) {
-  if (!needs_double_quotes(name, rule)) {
-    append_utf8(out, name);
+  const uint8_t classes = classes_of(name);
+  if (!needs_quotes_anywhere(name, classes) && !rule_needs_quotes(name, rule)) {
+    if ((classes & high_byte) == 0) {
+      out.append(name);
+    } else {
+      append_utf8(out, name);
+    }
     return;
   }
   // A double quote would end the quoted name early; it is the one character
@@ -148,7 +174,10 @@ std::string basic_form(std::string_view name, NameRule rule) {
 
 std::string_view output_name(DesignStream& stream, std::string& name, NameRule rule) {
   if (!is_basic(stream)) return quote_name(stream, name);
-  if (!has_high_byte(name) && !needs_double_quotes(name, rule)) return name;
+  const uint8_t classes = classes_of(name);
+  if ((classes & high_byte) == 0 && !needs_quotes_anywhere(name, classes) &&
+      !rule_needs_quotes(name, rule))
+    return name;
   stream.quoted.clear();
   append_basic_form(stream.quoted, name, rule);
   return stream.quoted;
