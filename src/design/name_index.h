@@ -36,6 +36,12 @@ class NameIndex {
     return found;
   }
 
+  // Starts loading the slot where a lookup of the key begins, so that a
+  // lookup made a little later finds it in the cache. Changes nothing.
+  void prefetch(std::string_view key) const {
+    if (used_ > 0) __builtin_prefetch(&slots_[home(Hash()(key))]);
+  }
+
   // Holds `record` (never null) for the key, replacing what it held before.
   void insert_or_assign(std::string_view key, Record* record) { put(key, record, true); }
   // Holds `record` (never null) for the key unless the key has one already.

@@ -26,6 +26,10 @@ CompInst* find_comp_inst(const DesignState& design, std::string_view name) {
   return find_in(design.comp_inst_by_key, name);
 }
 
+void prefetch_comp_inst(const DesignState& design, std::string_view name) {
+  design.comp_inst_by_key.prefetch(name);
+}
+
 Net* new_net(DesignState& design, std::string_view name) {
   return new_named_record(design, design.net_store, design.net_by_key, design.nets, name);
 }

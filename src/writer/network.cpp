@@ -69,10 +69,9 @@ PinFacts facts_of_pin(PinPadIndex& index, const CompInst& inst, std::string_view
   return facts;
 }
 
-PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode& node) {
+PinLanding land_pin_of(PinPadIndex& index, const CompInst* inst, const NetNode& node) {
   PinLanding landing;
-  landing.inst = find_comp_inst(design, node.comp_ref());
-  const CompInst* inst = landing.inst;
+  landing.inst = inst;
   if (inst == nullptr || inst->comp_def == nullptr) return landing;
   PinFactsByName& pins = index.pins_by_kind[{inst->comp_def, inst->image}];
   auto found = pins.find(node.pin_ref());
@@ -80,6 +79,24 @@ PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode
     found = pins.try_emplace(std::string(node.pin_ref()), facts_of_pin(index, *inst, node.pin_ref())).first;
   landing.facts = &found->second;
   return landing;
+}
+
+PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode& node) {
+  return land_pin_of(index, find_comp_inst(design, node.comp_ref()), node);
+}
+
+// The instances of all nodes of the net, into index.instances. They lie at
+// random places of a large index and store: every lookup is started before
+// the first one is waited for, so that the waits overlap.
+void find_instances_of(const DesignState& design, PinPadIndex& index, const Net& net) {
+  index.instances.clear();
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next)
+    prefetch_comp_inst(design, node->comp_ref());
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
+    const CompInst* inst = find_comp_inst(design, node->comp_ref());
+    if (inst != nullptr) __builtin_prefetch(inst);
+    index.instances.push_back(inst);
+  }
 }
 
 bool pad_needs_fanout(const PatternPad* pad, const std::vector<int16_t>& planes) {
@@ -162,11 +179,14 @@ int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report
   has_fanout_pin = false;
   const std::vector<int16_t> planes = plane_layers_of(design, net);
   write_token_list(stream, 1, "   (pins ");
-  for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
-    // The pin's pad is looked up once, and only when something needs it.
+  // The pins' pads are looked up once, and only when something needs them.
+  const bool basic = is_basic(stream);
+  const bool lands_pins = basic || !planes.empty();
+  if (lands_pins) find_instances_of(design, index, net);
+  size_t node_number = 0;
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
     PinLanding landing;
-    const bool basic = is_basic(stream);
-    if (basic || !planes.empty()) landing = land_pin(design, index, *node);
+    if (lands_pins) landing = land_pin_of(index, index.instances[node_number], *node);
     // The quoted form, apostrophes included, goes both into the pins line
     // and into the expose list, so that both hold the same list item. The
     // basic form leaves out a pin on a pad without copper (empty text).

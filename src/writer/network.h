@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "design/design_state.h"
 #include "driver/report.h"
@@ -36,6 +37,8 @@ struct PinPadIndex {
   // The facts of each pin name met, by component definition and image, so
   // that a node costs one lookup of its instance and one of its pin.
   std::unordered_map<std::pair<const void*, const void*>, PinFactsByName, PairHash> pins_by_kind;
+  // The instances of the nodes of the net being written, in node order.
+  std::vector<const CompInst*> instances;
 };
 
 // The pattern pad that the node's pin lands on, or null when the instance,
