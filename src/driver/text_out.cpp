@@ -118,12 +118,23 @@ void TextOut::put_through(std::string_view text) {
 }
 
 void TextOut::put_g(float value) {
+  // Formed in place when the buffer has room for any number.
+  if (capacity - size_ >= 64) {
+    char* const at = buffer_.get() + size_;
+    size_ += static_cast<size_t>(format_g(at, at + 64, value) - at);
+    return;
+  }
   char digits[64];
   char* end = format_g(digits, digits + sizeof digits, value);
   put(std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
 void TextOut::put_int(long long value) {
+  if (capacity - size_ >= 32) {
+    char* const at = buffer_.get() + size_;
+    size_ += static_cast<size_t>(std::to_chars(at, at + 32, value).ptr - at);
+    return;
+  }
   char digits[32];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
   put(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
