@@ -4,7 +4,7 @@
 # paired with `wc -w` on the same file (translate, wc, translate, wc, ...), so
 # that a drift of the machine's speed during the run touches both sides alike.
 # Prints one table row per size and run: the median wall seconds of the run
-# and of `wc -w`, their ratio, the ratio to the default profile's median, and
+# and of `wc -w`, their ratio, that ratio over the default profile's, and
 # the peak memory (largest resident set of the runs) over the input size.
 #   bench/run_bench.sh BUILD_DIR [SIZES...]
 # PAIRS overrides the number of pairs per row (default: 15, 9 and 7 for the
@@ -66,9 +66,11 @@ merge_available() {
     "$generator" --session 1 >/dev/null 2>&1
 }
 
-row() {  # row N MB LABEL RUN_S WC_S DEFAULT_S PEAK_KIB BYTES
-  awk -v n="$1" -v mb="$2" -v label="$3" -v rs="$4" -v ws="$5" -v ds="$6" -v pk="$7" -v b="$8" 'BEGIN{
-    vs_default = (label == "default" || ds <= 0) ? "-" : sprintf("%.2f", rs / ds);
+# The ratio to the default profile is taken between the two ratios to
+# `wc -w`, so that a change of the machine's speed between the rows cancels.
+row() {  # row N MB LABEL RUN_S WC_S DEFAULT_RATIO PEAK_KIB BYTES
+  awk -v n="$1" -v mb="$2" -v label="$3" -v rs="$4" -v ws="$5" -v dr="$6" -v pk="$7" -v b="$8" 'BEGIN{
+    vs_default = (label == "default" || dr <= 0 || ws <= 0) ? "-" : sprintf("%.2f", rs / ws / dr);
     printf "| %d | %.1f | %s | %.3f | %.3f | %.2f | %s | %.1f | %.2f |\n",
       n, mb, label, rs, ws, (ws > 0 ? rs / ws : 0), vs_default, pk / 1024, pk * 1024 / b }'
 }
@@ -88,22 +90,23 @@ for n in "${sizes[@]}"; do
 
   read -r d_s w_s d_k < <(paired_medians "$pairs" "$input" "$translator" "$input" -o "$out")
   default_seconds[$n]=$d_s
-  row "$n" "$mb" default "$d_s" "$w_s" "$d_s" "$d_k" "$bytes"
+  d_r=$(awk -v a="$d_s" -v b="$w_s" 'BEGIN{ print (b > 0 ? a / b : 0) }')
+  row "$n" "$mb" default "$d_s" "$w_s" "$d_r" "$d_k" "$bytes"
 
   read -r b_s w_s b_k < <(paired_medians "$pairs" "$input" \
     "$translator" "$input" -o "$out" -profile basic)
-  row "$n" "$mb" "basic" "$b_s" "$w_s" "$d_s" "$b_k" "$bytes"
+  row "$n" "$mb" "basic" "$b_s" "$w_s" "$d_r" "$b_k" "$bytes"
 
   read -r s_s w_s s_k < <(paired_medians "$pairs" "$input" \
     "$translator" "$input" -o "$out" -svg "$work/board_$n.svg")
-  row "$n" "$mb" "-svg" "$s_s" "$w_s" "$d_s" "$s_k" "$bytes"
+  row "$n" "$mb" "-svg" "$s_s" "$w_s" "$d_r" "$s_k" "$bytes"
 
   if [ "$merge" -eq 1 ]; then
     session="$work/board_$n.ses"
     "$generator" --session "$n" >"$session"
     read -r m_s w_s m_k < <(paired_medians "$pairs" "$input" \
       "$translator" "$input" -o "$out" -session "$session")
-    row "$n" "$mb" "-session" "$m_s" "$w_s" "$d_s" "$m_k" "$bytes"
+    row "$n" "$mb" "-session" "$m_s" "$w_s" "$d_r" "$m_k" "$bytes"
   fi
   rm -f "$out" "$work/board_$n.svg"
 done
