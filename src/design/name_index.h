@@ -36,10 +36,13 @@ class NameIndex {
     return found;
   }
 
-  // Starts loading the slot where a lookup of the key begins, so that a
-  // lookup made a little later finds it in the cache. Changes nothing.
-  void prefetch(std::string_view key) const {
-    if (used_ > 0) __builtin_prefetch(&slots_[home(Hash()(key))]);
+  // Where a lookup of the key begins (null while the index is empty), for a
+  // caller to start loading it so that a lookup made a little later finds it
+  // in the cache. The caller issues the prefetch: inside this function the
+  // compiler takes a prefetch for a side-effect-free result and drops it.
+  const void* lookup_start(std::string_view key) const {
+    if (used_ == 0) return nullptr;
+    return slots_.data() + home(Hash()(key));
   }
 
   // Holds `record` (never null) for the key, replacing what it held before.

@@ -26,8 +26,8 @@ CompInst* find_comp_inst(const DesignState& design, std::string_view name) {
   return find_in(design.comp_inst_by_key, name);
 }
 
-void prefetch_comp_inst(const DesignState& design, std::string_view name) {
-  design.comp_inst_by_key.prefetch(name);
+const void* comp_inst_lookup_start(const DesignState& design, std::string_view name) {
+  return design.comp_inst_by_key.lookup_start(name);
 }
 
 Net* new_net(DesignState& design, std::string_view name) {

@@ -164,8 +164,9 @@ struct CompInst {
 CompInst* new_comp_inst(DesignState& design, std::string_view name);
 // Newest instance whose name equals `name` ignoring ASCII case.
 CompInst* find_comp_inst(const DesignState& design, std::string_view name);
-// Starts loading what a later find_comp_inst of the name reads first.
-void prefetch_comp_inst(const DesignState& design, std::string_view name);
+// Where a find_comp_inst of the name starts reading (null when there is
+// nothing to find), for a caller that wants to prefetch it.
+const void* comp_inst_lookup_start(const DesignState& design, std::string_view name);
 Net* new_net(DesignState& design, std::string_view name);
 Net* find_net(const DesignState& design, std::string_view name);
 NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,

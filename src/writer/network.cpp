@@ -91,7 +91,8 @@ PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode
 void find_instances_of(const DesignState& design, PinPadIndex& index, const Net& net) {
   index.instances.clear();
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next)
-    prefetch_comp_inst(design, node->comp_ref());
+    if (const void* start = comp_inst_lookup_start(design, node->comp_ref()))
+      __builtin_prefetch(start);
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
     const CompInst* inst = find_comp_inst(design, node->comp_ref());
     if (inst != nullptr) __builtin_prefetch(inst);
