@@ -72,9 +72,10 @@ void append_utf8_char(std::string& out, char c) {
 // Drops the zeros after the decimal point and a point left last; a text
 // that comes to "-0" is a negative zero and becomes "0".
 char* trim_fraction(char* first, char* end) {
-  if (std::find(first, end, '.') == end) return end;
-  while (end[-1] == '0') --end;
-  if (end[-1] == '.') --end;
+  if (std::find(first, end, '.') != end) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
   if (end - first == 2 && first[0] == '-' && first[1] == '0') {
     first[0] = '0';
     --end;

@@ -154,6 +154,7 @@ TEST(BasicProfileNumbers, EveryStepOfTheResolution) {
       {-0.0f, 2, "0"},
       {-0.004f, 2, "0"},
       {1e-7f, 2, "0"},
+      {-0.3f, 0, "0"},
       // The float widened to double is rounded, not its short decimal: the
       // float nearest 0.005 lies below it, and a tie of the binary value goes
       // to the even digit, as "%.*f" does.
@@ -187,13 +188,15 @@ TEST(BasicProfileNumbers, MatchesPrintfAcrossTheFloatRange) {
     float value;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
-    for (int decimals : {2, 3, 5}) {
+    for (int decimals : {0, 2, 3, 5}) {
       std::vector<char> reference(400);
       const int length = std::snprintf(reference.data(), reference.size(), "%.*f", decimals,
                                        static_cast<double>(value));
       std::string expected(reference.data(), static_cast<size_t>(length));
-      expected.erase(expected.find_last_not_of('0') + 1);
-      if (expected.back() == '.') expected.pop_back();
+      if (expected.find('.') != std::string::npos) {
+        expected.erase(expected.find_last_not_of('0') + 1);
+        if (expected.back() == '.') expected.pop_back();
+      }
       if (expected == "-0") expected = "0";
       std::string text;
       append_basic_number(text, value, decimals);
