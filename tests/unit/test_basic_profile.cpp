@@ -415,9 +415,9 @@ TEST(BasicProfileRules, FrameNamesAndNumbers) {
        {"  (layer Inner\x1f" "1\n", "  (net 'GND(A)'\n", "  (net caf\xe9\n"}},
       {"O5 numbers", tiny, {"   (pin P1 MiscPinDes1 0.1 12345.68 )\n"}, {"12345.7 "},
        {"   (pin P1 MiscPinDes1 0.1 12345.7 )\n"}},
-      {"O5 numbers in mm", tiny_mm, {"   (pin P1 MiscPinDes1 0.1 1.235 )\n"}, {"1.23456"},
+      {"numbers in mm", tiny_mm, {"   (pin P1 MiscPinDes1 0.1 1.235 )\n"}, {"1.23456"},
        {"   (pin P1 MiscPinDes1 0.1 1.23456 )\n"}},
-      {"O5 numbers in inches", tiny_in, {"   (pin P1 MiscPinDes1 0.1 12.34568 )\n"}, {"12.3457 "},
+      {"numbers in inches", tiny_in, {"   (pin P1 MiscPinDes1 0.1 12.34568 )\n"}, {"12.3457 "},
        {"   (pin P1 MiscPinDes1 0.1 12.3457 )\n"}},
   });
 }
