@@ -4,6 +4,7 @@
 // pairs, from a table.
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -35,27 +36,58 @@ int16_t check_profile(Options& options, Report& report) {
   return 1;
 }
 
-// One option followed by a name. Adding an option is adding a row.
+// What an option word does.
+enum class OptionAction { take_name, show_usage, show_version };
+
+// One option of the command line, with its line of the usage text. Adding an
+// option is adding a row. A row that takes a name is followed by that name
+// on the command line; the usage and version rows take none.
 struct NameOption {
-  std::string_view word;     // compared exactly
-  std::string_view what;     // for "# ERROR: <what> must follow <word> option."
-  std::optional<std::string> Options::*field;
-  bool read_in_first_pass;   // the second pass only steps over its name
-  bool strip;                // the name passes through strip_quotes
-  NameCheck check;           // or null
+  std::string_view word = {};  // compared exactly
+  std::string_view what = {};  // for "# ERROR: <what> must follow <word> option."
+  std::optional<std::string> Options::*field = nullptr;
+  bool read_in_first_pass = false;  // the second pass only steps over its name
+  bool strip = false;               // the name passes through strip_quotes
+  NameCheck check = nullptr;        // or null
+  std::string_view usage_name = {};  // the placeholder of the name in the usage text
+  std::string_view usage = {};       // what the option does, for the usage text
+  OptionAction action = OptionAction::take_name;
+  std::string_view other_word = {};  // a second spelling of the same option
 };
 
 constexpr NameOption name_options[] = {
-    {"-o", "output file name", &Options::output_name, false, true, nullptr},
-    {"-log", "log file name", &Options::log_name, true, true, nullptr},
-    {"-svg", "svg file name", &Options::svg_name, false, true, nullptr},
-    {"-profile", "profile name", &Options::profile_name, false, false, check_profile},
+    {"-o", "output file name", &Options::output_name, false, true, nullptr, "FILE",
+     "the design file to write (default: INPUT, extension dsn)"},
+    {"-log", "log file name", &Options::log_name, true, true, nullptr, "FILE",
+     "write every line of the run to FILE, not to the console"},
+    {"-svg", "svg file name", &Options::svg_name, false, true, nullptr, "FILE",
+     "also draw the translated board as an SVG picture"},
+    {"-profile", "profile name", &Options::profile_name, false, false, check_profile, "NAME",
+     "the form of the design file: quorvane (the default) or basic"},
+    {.word = "-h",
+     .usage = "print this text and exit",
+     .action = OptionAction::show_usage,
+     .other_word = "--help"},
+    {.word = "--version",
+     .usage = "print the version and exit",
+     .action = OptionAction::show_version},
 };
 
-const NameOption* find_name_option(std::string_view word) {
+bool option_has_word(const NameOption& option, std::string_view word) {
+  return option.word == word || (!option.other_word.empty() && option.other_word == word);
+}
+
+const NameOption* find_option(std::string_view word) {
   for (const NameOption& option : name_options)
-    if (option.word == word) return &option;
+    if (option_has_word(option, word)) return &option;
   return nullptr;
+}
+
+// The option that takes a name, or null for any other word.
+const NameOption* find_name_option(std::string_view word) {
+  const NameOption* option = find_option(word);
+  if (option == nullptr || option->action != OptionAction::take_name) return nullptr;
+  return option;
 }
 
 std::string missing_name_message(const NameOption& option) {
@@ -93,6 +125,40 @@ int16_t read_first_pass(Options& options, Report& report, const std::vector<std:
     ++i;
   }
   return 0;
+}
+
+// The index of the first option word: an input name, when there is one,
+// stands before it.
+size_t first_option_index(const std::vector<std::string>& args) {
+  return !args.empty() && (args[0].empty() || args[0][0] != '-') ? 1 : 0;
+}
+
+// How the option is written in the usage text: "-o FILE", "-h, --help".
+std::string usage_words(const NameOption& option) {
+  std::string words(option.word);
+  if (!option.other_word.empty()) words.append(", ").append(option.other_word);
+  if (!option.usage_name.empty()) words.append(" ").append(option.usage_name);
+  return words;
+}
+
+// " [-o FILE] [-log FILE] ..." for the options that take a name.
+std::string name_synopsis() {
+  std::string line;
+  for (const NameOption& option : name_options)
+    if (option.action == OptionAction::take_name)
+      line += " [" + std::string(option.word) + " " + std::string(option.usage_name) + "]";
+  return line;
+}
+
+// " -h | --help | --version" for the options that take none.
+std::string information_synopsis() {
+  std::string line;
+  for (const NameOption& option : name_options) {
+    if (option.action == OptionAction::take_name) continue;
+    line += (line.empty() ? " " : " | ") + std::string(option.word);
+    if (!option.other_word.empty()) line += " | " + std::string(option.other_word);
+  }
+  return line;
 }
 
 bool names_same_file(const std::string& a, const std::string& b) {
@@ -170,12 +236,11 @@ int16_t parse_command_line(Options& options, Report& report,
   options.profile_name.reset();
   options.profile = OutputProfile::quorvane;
 
-  size_t first = 0;
-  if (!args.empty() && (args[0].empty() || args[0][0] != '-')) {
+  const size_t first = first_option_index(args);
+  if (first == 1) {
     std::string input = args[0];
     strip_quotes(input);
     options.input_name = input;
-    first = 1;
   }
 
   if (read_first_pass(options, report, args, first) != 0) return 1;
@@ -190,4 +255,41 @@ int16_t parse_command_line(Options& options, Report& report,
 
   report_text(report, "#\n# ORVEX to Quorvane interface translator v2.1.\n");
   return read_second_pass(options, report, args, first);
+}
+
+std::string usage_text() {
+  std::string text = "Usage: boardxlate [INPUT]" + name_synopsis() + "\n";
+  text += "       boardxlate" + information_synopsis() + "\n";
+  text += "Translates the ORVEX ASCII design file INPUT (asked for on the console when\n"
+          "not given) into a QUORVANE design file.\n\nOptions:\n";
+  size_t width = 0;
+  for (const NameOption& option : name_options) width = std::max(width, usage_words(option).size());
+  for (const NameOption& option : name_options) {
+    std::string words = usage_words(option);
+    words.resize(width + 2, ' ');
+    text += "  " + words + std::string(option.usage) + "\n";
+  }
+  text +=
+      "\nExit status:\n"
+      "  0  the output file was written completely\n"
+      "  1  anything else; the reason is printed as a \"# ERROR\" line\n"
+      "\nManual: man boardxlate (man/boardxlate.1 in the source tree)\n";
+  return text;
+}
+
+std::optional<std::string> requested_information(const std::vector<std::string>& args) {
+  for (size_t i = first_option_index(args); i < args.size(); ++i) {
+    const NameOption* option = find_option(args[i]);
+    if (option == nullptr) continue;
+    switch (option->action) {
+      case OptionAction::take_name:
+        ++i;  // its name is no option word, whatever it reads
+        break;
+      case OptionAction::show_usage:
+        return usage_text();
+      case OptionAction::show_version:
+        return "boardxlate " BOARDXLATE_VERSION "\n";
+    }
+  }
+  return std::nullopt;
 }
