@@ -1,13 +1,15 @@
 // The command line of a run. The input name must come first; the options are
 // read in two passes: the first takes the log name (so that every later line,
 // the banner included, can go to the log), the second the other option/name
-// pairs, from a table.
+// pairs, from a table. The usage and version words are looked for before
+// either pass, and the usage text is made from the same table.
 #include "driver/command_line.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -141,24 +143,64 @@ std::string usage_words(const NameOption& option) {
   return words;
 }
 
-// " [-o FILE] [-log FILE] ..." for the options that take a name.
-std::string name_synopsis() {
-  std::string line;
-  for (const NameOption& option : name_options)
-    if (option.action == OptionAction::take_name)
-      line += " [" + std::string(option.word) + " " + std::string(option.usage_name) + "]";
-  return line;
+// "[-o FILE]", "[-log FILE]", ... for the options that take a name.
+std::vector<std::string> name_synopsis() {
+  std::vector<std::string> pieces;
+  for (const NameOption& option : name_options) {
+    if (option.action != OptionAction::take_name) continue;
+    std::string piece = "[";
+    piece.append(option.word).append(" ").append(option.usage_name).append("]");
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
 }
 
-// " -h | --help | --version" for the options that take none.
-std::string information_synopsis() {
-  std::string line;
+// "-h", "|", "--help", "|", "--version" for the options that take none.
+std::vector<std::string> information_synopsis() {
+  std::vector<std::string> pieces;
   for (const NameOption& option : name_options) {
     if (option.action == OptionAction::take_name) continue;
-    line += (line.empty() ? " " : " | ") + std::string(option.word);
-    if (!option.other_word.empty()) line += " | " + std::string(option.other_word);
+    for (std::string_view word : {option.word, option.other_word}) {
+      if (word.empty()) continue;
+      if (!pieces.empty()) pieces.emplace_back("|");
+      pieces.emplace_back(word);
+    }
   }
-  return line;
+  return pieces;
+}
+
+// The blank-separated words of a text.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// Appends a line that begins with `lead` and goes on with the pieces, one
+// blank apart, broken before a piece that would pass the usage width; the
+// lines after the first begin with `indent` blanks.
+void append_wrapped(std::string& text, const std::string& lead,
+                    const std::vector<std::string>& pieces, size_t indent) {
+  constexpr size_t usage_width = 79;
+  std::string line = lead;
+  bool line_has_piece = false;
+  for (const std::string& piece : pieces) {
+    if (line_has_piece && line.size() + 1 + piece.size() > usage_width) {
+      text += line + "\n";
+      line.assign(indent, ' ');
+      line_has_piece = false;
+    }
+    if (line_has_piece) line += ' ';
+    line += piece;
+    line_has_piece = true;
+  }
+  text += line + "\n";
 }
 
 bool names_same_file(const std::string& a, const std::string& b) {
@@ -258,16 +300,20 @@ int16_t parse_command_line(Options& options, Report& report,
 }
 
 std::string usage_text() {
-  std::string text = "Usage: boardxlate [INPUT]" + name_synopsis() + "\n";
-  text += "       boardxlate" + information_synopsis() + "\n";
+  const std::string usage_lead = "Usage: boardxlate ";
+  std::vector<std::string> synopsis = name_synopsis();
+  synopsis.insert(synopsis.begin(), "[INPUT]");
+  std::string text;
+  append_wrapped(text, usage_lead, synopsis, usage_lead.size());
+  append_wrapped(text, "       boardxlate ", information_synopsis(), usage_lead.size());
   text += "Translates the ORVEX ASCII design file INPUT (asked for on the console when\n"
           "not given) into a QUORVANE design file.\n\nOptions:\n";
   size_t width = 0;
   for (const NameOption& option : name_options) width = std::max(width, usage_words(option).size());
   for (const NameOption& option : name_options) {
-    std::string words = usage_words(option);
-    words.resize(width + 2, ' ');
-    text += "  " + words + std::string(option.usage) + "\n";
+    std::string lead = "  " + usage_words(option);
+    lead.resize(width + 4, ' ');
+    append_wrapped(text, lead, words_of(option.usage), width + 4);
   }
   text +=
       "\nExit status:\n"

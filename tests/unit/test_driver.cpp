@@ -181,15 +181,17 @@ TEST(RequestedInformation, OnlyWordsInAnOptionPlaceCount) {
   }
 }
 
-// Every option line of the usage text says what the option does, and the
-// synopsis shows every option that takes a name.
+// Every option line of the usage text says what the option does, the
+// synopsis shows every option that takes a name, and every line fits a
+// console of 80 columns.
 TEST(UsageText, EveryOptionIsDescribedAndInTheSynopsis) {
   const std::string usage = usage_text();
-  const std::string synopsis = usage.substr(0, usage.find('\n'));
+  const std::string synopsis = usage.substr(0, usage.find("\n       boardxlate"));
   const std::regex option_line("  (-[^ ,]+)(, -[^ ]+)?( [A-Z]+)? +(.*)");
   size_t options = 0;
   std::istringstream lines(usage);
   for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 79u) << line;
     std::smatch match;
     if (!std::regex_match(line, match, option_line)) continue;
     ++options;
