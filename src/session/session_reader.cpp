@@ -186,6 +186,10 @@ int16_t read_name(ReadState& state, std::string& name, SessionPlace* place = nul
 
 enum NumberParse { number_read, number_malformed, number_out_of_range };
 
+// No board comes near this many steps; below it every whole number of steps
+// is exact in a double, and the merge's conversions stay in range.
+constexpr double largest_number = 1e15;
+
 // An integer or a real with an optional sign and an optional exponent.
 NumberParse parse_number(std::string_view text, double& value) {
   size_t at = 0;
@@ -211,9 +215,9 @@ NumberParse parse_number(std::string_view text, double& value) {
   // from_chars takes no "+" sign.
   const size_t from = text[0] == '+' ? 1 : 0;
   const auto result = std::from_chars(text.data() + from, text.data() + text.size(), value);
-  if (result.ec == std::errc::result_out_of_range || !std::isfinite(value))
-    return number_out_of_range;
+  if (result.ec == std::errc::result_out_of_range) return number_out_of_range;
   if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return number_malformed;
+  if (!(std::fabs(value) <= largest_number)) return number_out_of_range;
   return number_read;
 }
 
@@ -436,8 +440,17 @@ int16_t read_figure(ReadState& state, const SessionToken& keyword, SessionItem& 
   item.figure_word.assign(keyword.value);
   const FigureWord* known = known_figure(keyword.value);
   if (known == nullptr) {
+    // Only the warning needs it; its layer is kept when it has one.
     item.figure = figure_other;
-    return skip_list(state, keyword);
+    enter(state, shown_keyword(keyword.value), keyword.place);
+    const SessionScanner before = state.scanner;
+    const SessionToken layer = next(state);
+    if (is_text(layer)) {
+      item.layer.assign(layer.value);
+    } else {
+      state.scanner = before;
+    }
+    return skip_to_close(state);
   }
   item.figure = known->figure;
   enter(state, std::string(known->word), keyword.place);

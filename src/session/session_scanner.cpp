@@ -82,6 +82,9 @@ void start_scanner(SessionScanner& scanner, std::string_view text, char second_q
   scanner = SessionScanner{};
   scanner.text = text;
   scanner.second_quote = second_quote == '"' ? 0 : second_quote;
+  // A byte order mark that an editor put before the first list is passed
+  // over; columns still count its bytes.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") scanner.position = 3;
 }
 
 SessionToken next_session_token(SessionScanner& scanner) {

@@ -152,6 +152,7 @@ TEST(SessionReader, ReadsTheItemsOfANet) {
   EXPECT_EQ(items[1].coordinates.size(), 6u);
   EXPECT_EQ(items[2].figure, figure_other);
   EXPECT_EQ(items[2].figure_word, "rect");
+  EXPECT_EQ(items[2].layer, "Top");
   EXPECT_EQ(items[2].type, "fix");
   // A via with two places is one via at each.
   for (size_t i = 3; i < 5; ++i) {
@@ -189,6 +190,8 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
       {"", "t.ses:1:1: the session file is empty"},
       {"  \n\t\n", "t.ses:2:2: the session file is empty"},
       {"session s", "t.ses:1:1: expected \"(\" to open the session list, found \"session\""},
+      {"\xEF\xBB\xBFsession", "t.ses:1:4: expected \"(\" to open the session list, found "
+                                 "\"session\""},
       {"(sesion s)", "t.ses:1:2: expected \"session\" after \"(\", found \"sesion\""},
       {"(", "t.ses:1:2: the session file ends inside the session list, opened on line 1"},
       {"(session s\n (routes (resolution mil 100)\n  (network_out\n   (net A\n",
@@ -223,6 +226,8 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
        "t.ses:1:84: a number was expected, found \"\"5\"\""},
       {with_net("(wire (path Top 10 0 0 1e999 0))"),
        "t.ses:1:84: the number \"1e999\" is out of range"},
+      {with_net("(wire (path Top 10 0 0 -2e15 0))"),
+       "t.ses:1:84: the number \"-2e15\" is out of range"},
       {with_net("(wire (path Top 10 0 0 10))"),
        "t.ses:1:68: a path with an odd count of numbers"},
       {with_net("(wire (Polygon Top 0 0 0 10 0 5))"),
