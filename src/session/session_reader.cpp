@@ -97,13 +97,18 @@ int16_t expect_close(ReadState& state) {
   return 0;
 }
 
+bool is_string_quote(const SessionToken& token) {
+  return token.kind == session_token_word && equals_ignore_case(token.value, "string_quote");
+}
+
 // Passes over the rest of the innermost list, its ")" included. The
 // character after a "string_quote" keyword is taken as it stands, so that
-// a quote character there does not open a string.
-int16_t skip_to_close(ReadState& state) {
+// a quote character there does not open a string (`raw_first`: the list
+// being passed over is such a list).
+int16_t skip_to_close(ReadState& state, bool raw_first = false) {
   int64_t depth = 1;
   bool after_open = false;
-  bool raw_next = false;
+  bool raw_next = raw_first;
   while (depth > 0) {
     const SessionToken token =
         raw_next ? next_raw_character(state.scanner) : next(state);
@@ -116,7 +121,7 @@ int16_t skip_to_close(ReadState& state) {
         --depth;
         break;
       case session_token_word:
-        raw_next = after_open && equals_ignore_case(token.value, "string_quote");
+        raw_next = after_open && is_string_quote(token);
         break;
       case session_token_quoted:
         break;
@@ -132,7 +137,7 @@ int16_t skip_to_close(ReadState& state) {
 
 int16_t skip_list(ReadState& state, const SessionToken& keyword) {
   enter(state, shown_keyword(keyword.value), keyword.place);
-  return skip_to_close(state);
+  return skip_to_close(state, is_string_quote(keyword));
 }
 
 // The next item of a list: a list's keyword (its "(" read), or the list's

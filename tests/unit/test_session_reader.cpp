@@ -166,7 +166,8 @@ TEST(SessionReader, ReadsTheItemsOfANet) {
 
 TEST(SessionReader, CountsPinSwapsAndSkipsUnknownLists) {
   const TextRead r = read_text(
-      "(session s (history (x (y \")\"))) (was_is (pins U1-1 U1-2) (gates a b) (pins U2-1 U2-2))"
+      "(session s (history (x (y \")\"))) (stuff (string_quote \")) (string_quote \")"
+      " (was_is (pins U1-1 U1-2) (gates a b) (pins U2-1 U2-2))"
       " (placement (resolution MM 1000) (component IMG (place U1 1 2 front 0 X (PN 5)"
       " (lock_type gate)) (extra)))"
       " (routes (resolution mil 100) (odd (network_out (net Z))) (network_out (net A))))");
