@@ -197,6 +197,8 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
       {"(", "t.ses:1:2: the session file ends inside the session list, opened on line 1"},
       {"(session s\n (routes (resolution mil 100)\n  (network_out\n   (net A\n",
        "t.ses:4:10: the session file ends inside the net list, opened on line 4"},
+      {"(session s (routes (resolution mil 1) (network_out (\nnet A",
+       "t.ses:2:6: the session file ends inside the net list, opened on line 1"},
       {"(session s\n  (zone (a (b\n", "t.ses:2:14: the session file ends inside the zone list, "
                                       "opened on line 2"},
       {"(session s (placement))", "t.ses:1:23: the session file holds no routes"},
