@@ -331,7 +331,8 @@ constexpr ListHandler placement_items[] = {
 };
 
 int16_t read_placement(ReadState& state, const SessionToken& keyword) {
-  if (state.placement_seen) return fail(state, keyword.place, reason_second_list, {"placement", "session"});
+  if (state.placement_seen)
+    return fail(state, keyword.place, reason_second_list, {"placement", "session"});
   state.placement_seen = true;
   enter(state, "placement");
   SessionToken close;

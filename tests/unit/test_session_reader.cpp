@@ -220,7 +220,8 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
        "t.ses:1:69: the side \"top\" is not front or back"},
       {"(session s (base_design a b))",
        "t.ses:1:27: expected \")\" to close the base_design list, found \"b\""},
-      {"(session s stray)", "t.ses:1:12: expected \"(\" or \")\" in the session list, found \"stray\""},
+      {"(session s stray)",
+       "t.ses:1:12: expected \"(\" or \")\" in the session list, found \"stray\""},
       {"(session s (()))", "t.ses:1:13: expected a keyword after \"(\", found \"(\""},
       {"(session )", "t.ses:1:10: a name was expected, found \")\""},
       {with_net("(wire (path Top 10 0 0 1O 0))"),
@@ -352,7 +353,8 @@ TEST(SessionReader, GivesTheSamePlacesWithCrLfLineEnds) {
     EXPECT_EQ(read_text(with_crlf(text)).console, read_text(text).console);
   }
   EXPECT_EQ(read_text("(session s\r\n  (routes\r\n").console,
-            "# ERROR: t.ses:2:10: the session file ends inside the routes list, opened on line 2.\n");
+            "# ERROR: t.ses:2:10: the session file ends inside the routes list, opened on line "
+            "2.\n");
 }
 
 TEST(SessionReader, CannotOpenAMissingFileOrAFolder) {
