@@ -1,7 +1,7 @@
 // Why a design does not read: one damaged design per kind of failure, each
 // giving its whole reason line; the place of a token on lines joined by a
 // backslash; the showing of long and unprintable tokens; and damaged copies
-// of the example design, every one of which must say why it failed.
+// of whole designs, every one of which must say why it failed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -141,35 +141,47 @@ TEST(ReasonLine, AnInputThatCannotBeOpened) {
             "# ERROR: no/such/board.pcb:1:1: the file cannot be opened for reading.\n");
 }
 
-// Every failure of a damaged copy of the example says why: cut short at
-// many places, or with one byte replaced by a letter or a parenthesis.
-TEST(ReasonLine, DamagedCopiesOfTheExampleAllSayWhy) {
-  const std::string sample = read_file(fs::path(PROJECT_SOURCE_DIR) / "examples" / "demo.pcb");
-  ASSERT_FALSE(sample.empty());
+// Every failure of a damaged copy of a design says why: cut short at many
+// places, or with one byte replaced by a letter or a parenthesis. The designs
+// hold every kind of section entry between them, the newer forms included.
+TEST(ReasonLine, DamagedCopiesOfWholeDesignsAllSayWhy) {
+  const fs::path root(PROJECT_SOURCE_DIR);
+  const fs::path designs[] = {root / "examples" / "demo.pcb",
+                              root / "tests" / "e2e" / "whole_every_rule" / "rules.pcb",
+                              root / "tests" / "e2e" / "newer_same_board_newer_forms" / "newer.pcb"};
   const std::string name = test_temp_path("damaged.pcb");
-  int failures = 0;
-  auto check = [&](const std::string& input, const std::string& what) {
-    ASSERT_TRUE(write_file(name, input));
-    TokenReader tokens;
-    DesignState design;
-    CapturedReport captured;
-    design.report = &captured.report;
-    if (read_design_file(name, tokens, design, captured.report) == 0) return;
-    ++failures;
-    const ReasonKind kind = tokens.context.failure.kind;
-    EXPECT_TRUE(kind != reason_none && kind != reason_unexplained) << what;
-  };
-  for (size_t cut = 0; cut < sample.size(); cut += 5)
-    check(sample.substr(0, cut), "cut at " + std::to_string(cut));
-  for (size_t at = 0; at < sample.size(); at += 11) {
-    for (char replacement : {'x', ')', '('}) {
-      std::string damaged = sample;
-      damaged[at] = replacement;
-      check(damaged, std::string("byte ") + std::to_string(at) + " made " + replacement);
+  for (const fs::path& design_path : designs) {
+    const std::string sample = read_file(design_path);
+    ASSERT_FALSE(sample.empty()) << design_path;
+    int failures = 0;
+    auto check = [&](const std::string& input, const std::string& what) {
+      ASSERT_TRUE(write_file(name, input));
+      TokenReader tokens;
+      DesignState design;
+      CapturedReport captured;
+      design.report = &captured.report;
+      if (read_design_file(name, tokens, design, captured.report) == 0) return;
+      ++failures;
+      const ReasonKind kind = tokens.context.failure.kind;
+      EXPECT_TRUE(kind != reason_none && kind != reason_unexplained)
+          << design_path.filename() << ": " << what;
+    };
+    // Odd steps of about a two-hundredth of the design, so that cuts and
+    // damage fall at varied places in its lines.
+    const size_t cut_step = sample.size() / 200 | 1;
+    const size_t damage_step = sample.size() / 150 | 1;
+    for (size_t cut = 0; cut < sample.size(); cut += cut_step)
+      check(sample.substr(0, cut), "cut at " + std::to_string(cut));
+    for (size_t at = 0; at < sample.size(); at += damage_step) {
+      for (char replacement : {'x', ')', '('}) {
+        std::string damaged = sample;
+        damaged[at] = replacement;
+        check(damaged, std::string("byte ") + std::to_string(at) + " made " + replacement);
+      }
     }
+    EXPECT_GT(failures, 0) << design_path;
   }
   fs::remove(name);
-  EXPECT_GT(failures, 0);
 }
 
 }  // namespace
