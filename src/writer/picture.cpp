@@ -1217,6 +1217,7 @@ int16_t write_picture(const Options& options, DesignState& design, Report& repor
   const std::string name = options.svg_name.value_or("");
   Picture picture(design);
   picture.stream.profile = options.profile;
+  picture.stream.decimals = resolution_decimals(design);
   ReplacingOutput output;
   if (!open_replacing_output(picture.out(), output, name, true)) {
     report_unwritable(report, name);
