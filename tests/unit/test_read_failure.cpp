@@ -6,6 +6,12 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "design/design_state.h"
 #include "driver/report.h"
 #include "reader/frame.h"
@@ -183,5 +189,53 @@ TEST(ReasonLine, DamagedCopiesOfWholeDesignsAllSayWhy) {
   }
   fs::remove(name);
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The address space a process has mapped, in bytes.
+size_t mapped_bytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long pages = 0;
+  const int got = std::fscanf(statm, "%lu", &pages);
+  std::fclose(statm);
+  return got == 1 ? static_cast<size_t>(pages) * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// A child process that may map little more than it has read a design far
+// bigger than that room: the shortage is the reason, after message 1.
+TEST(ReasonLine, OutOfMemoryWhileReading) {
+  if (mapped_bytes() == 0) GTEST_SKIP() << "no figure of the mapped memory";
+  std::string input = header + "(netlist N\n";
+  for (int i = 0; i < 400000; ++i)
+    input += " (net NET" + std::to_string(i) + " (node U" + std::to_string(i) + " 1))\n";
+  input += ")\n";
+  const std::string name = write_temp_file("big.pcb", input);
+  input.clear();
+  input.shrink_to_fit();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TokenReader tokens;
+    DesignState design;
+    CapturedReport captured;
+    design.report = &captured.report;
+    const size_t room = mapped_bytes() + (size_t{16} << 20);
+    const rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    const int16_t status = read_design_file(name, tokens, design, captured.report);
+    const bool failed = status == 1 && captured.report.memory_ran_short &&
+                        tokens.context.failure.kind == reason_out_of_memory;
+    report_read_failure(captured.report, tokens, name);
+    const bool said = captured.console_text().find(": out of memory while reading.\n") !=
+                      std::string::npos;
+    _exit(failed && said ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  fs::remove(name);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 }  // namespace
