@@ -119,6 +119,7 @@ int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) 
   // Basic routers do not read quarter arcs.
   run.design.arcs_as_paths = run.options.profile == OutputProfile::basic;
   if (read_design_file(*run.options.input_name, run.tokens, run.design, run.report) != 0) {
+    report_read_failure(run.report, run.tokens, *run.options.input_name);
     report_message(run.report, msg_reading_aborted,
                    {run.tokens.current_file_name, std::to_string(run.tokens.line_number)});
     return 1;
