@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "merge/merge_entries.h"
-#include "merge/session_lines.h"
+#include "session/session_reader.h"
 #include "merge/merge_geometry.h"
 #include "merge/merge_written.h"
 #include "writer/basic_profile.h"

@@ -13,7 +13,7 @@
 #include "merge/merge_names.h"
 #include "merge/merge_numbers.h"
 #include "merge/merge_placement.h"
-#include "merge/session_lines.h"
+#include "session/session_reader.h"
 #include "scan/numbers.h"
 
 namespace {

@@ -3,37 +3,22 @@
 #include "merge/merge_written.h"
 
 #include <charconv>
-#include <string_view>
 
-#include "scan/ascii_case.h"
-#include "scan/numbers.h"
+#include "driver/text_out.h"
 #include "writer/basic_profile.h"
-
-namespace {
-
-struct UnitDecimals {
-  std::string_view units;
-  int32_t decimals;
-};
-
-// Steps of the resolution line the design file writes for its file units.
-constexpr UnitDecimals unit_decimals[] = {{"mil", 2}, {"mm", 3}, {"in", 5}};
-
-}  // namespace
+#include "writer/frame.h"
 
 NumberForm number_form(const DesignState& design, OutputProfile profile) {
-  NumberForm form;
-  form.profile = profile;
-  for (const UnitDecimals& row : unit_decimals)
-    if (equals_ignore_case(effective_file_units(design), row.units)) form.decimals = row.decimals;
-  return form;
+  return NumberForm{profile, resolution_decimals(design)};
 }
 
 double written_value(const NumberForm& form, float value) {
-  NumberText text;
-  const std::string_view written = number_text(text, form.profile, value);
+  char digits[basic_number_capacity];
+  const char* end = form.profile == OutputProfile::basic
+                        ? format_basic_number(digits, digits + sizeof digits, value, form.decimals)
+                        : format_g(digits, digits + sizeof digits, value);
   double read = static_cast<double>(value);
-  std::from_chars(written.data(), written.data() + written.size(), read);
+  std::from_chars(digits, end, read);
   return read;
 }
 

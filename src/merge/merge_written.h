@@ -10,7 +10,7 @@
 #include "merge/merge_geometry.h"
 
 // How the design file writes numbers: the profile and, for the basic one,
-// the decimals of the resolution of the file units.
+// the decimals of the resolution of the file units (as the writers take them).
 struct NumberForm {
   OutputProfile profile = OutputProfile::quorvane;
   int32_t decimals = 2;
