@@ -34,6 +34,10 @@ struct SessionCopper {
   std::vector<Vec> points;
 };
 
+// The cells of the point grids, in tolerances: wide enough that a query
+// mostly looks at one cell, narrow enough that a cell holds few points.
+constexpr double point_cells = 16.0;
+
 struct SessionSegment {
   uint32_t copper;
   Vec a;
@@ -205,8 +209,11 @@ struct SessionIndex {
   PointGrid via_places;
 
   SessionIndex(const std::vector<SessionCopper>& pieces, double tol)
-      : copper(pieces), tolerance(tol), segment_ends(4 * tol), arc_ends(4 * tol),
-        poly_corners(4 * tol), via_places(4 * tol) {
+      : copper(pieces), tolerance(tol), segment_ends(point_cells * tol), arc_ends(point_cells * tol),
+        poly_corners(point_cells * tol), via_places(point_cells * tol) {
+    size_t points = 0;
+    for (const SessionCopper& piece : copper) points += piece.points.size();
+    segment_ends.reserve(2 * points);
     for (uint32_t id = 0; id < copper.size(); ++id) add(id);
   }
 
@@ -369,9 +376,9 @@ struct KeptSegment {
   uint32_t first_point;
 };
 
-// Box grids give up on a segment that would fill more cells than this; such
-// a segment is looked at by every query of its group.
-constexpr int64_t most_cells_per_segment = 64;
+// The segment grid gives up on a segment longer than this many cells;
+// such a segment is looked at by every query of its group.
+constexpr int64_t most_pieces_per_segment = 4096;
 
 // The kept items indexed by where they lie.
 struct KeptIndex {
@@ -385,8 +392,12 @@ struct KeptIndex {
   PointGrid via_places;
 
   KeptIndex(const RoutedCopper& items, const LayersByNumber& layers, double tol, double cell)
-      : routed(items), tolerance(tol), segment_cells(cell), arc_ends(4 * tol),
-        polygon_corners(4 * tol), via_places(4 * tol) {
+      : routed(items), tolerance(tol), segment_cells(cell), arc_ends(point_cells * tol),
+        polygon_corners(point_cells * tol), via_places(point_cells * tol) {
+    size_t points = 0;
+    for (const RoutedWire& wire : routed.wires) points += wire.points.size();
+    segment_cells.reserve(2 * points);
+    via_places.reserve(routed.vias.size());
     for (uint32_t id = 0; id < routed.wires.size(); ++id)
       if (routed.wires[id].kept) add_wire(layers, id);
     for (uint32_t id = 0; id < routed.vias.size(); ++id)
@@ -398,20 +409,18 @@ struct KeptIndex {
     if (!(point.written == point.value)) grid.insert(group, point.written, id);
   }
 
+  // Indexed along its held points, reaching as far as the tolerance and the
+  // distance to the points as written.
   void add_segment(const GridGroup& group, uint32_t wire, uint32_t first) {
     const DesignPoint& a = routed.wires[wire].points[first];
     const DesignPoint& b = routed.wires[wire].points[first + 1];
-    Vec low{a.value.x, a.value.y};
-    Vec high = low;
-    for (const Vec& p : {a.value, a.written, b.value, b.written}) {
-      low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y)};
-      high = {std::fmax(high.x, p.x), std::fmax(high.y, p.y)};
-    }
+    double reach = tolerance;
+    for (const DesignPoint* end : {&a, &b})
+      reach = std::fmax(reach, tolerance + std::fmax(std::fabs(end->written.x - end->value.x),
+                                                     std::fabs(end->written.y - end->value.y)));
     const auto id = static_cast<uint32_t>(segments.size());
     segments.push_back({wire, first});
-    const Vec reach_low{low.x - tolerance, low.y - tolerance};
-    const Vec reach_high{high.x + tolerance, high.y + tolerance};
-    if (!segment_cells.insert_box(group, reach_low, reach_high, id, most_cells_per_segment))
+    if (!segment_cells.insert_segment(group, a.value, b.value, reach, id, most_pieces_per_segment))
       long_segments[group].push_back(id);
   }
 
@@ -444,8 +453,9 @@ struct KeptIndex {
   }
 };
 
-// The cell of the segment grid: about the usual length of a kept segment,
-// and never below a few tolerances.
+// The cell of the segment grid: about twice the usual length of a kept
+// segment, and never below a few tolerances, so that a segment mostly meets
+// a handful of cells and a query looks at a few.
 double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   std::vector<double> lengths;
   for (const RoutedWire& wire : routed.wires) {
@@ -461,7 +471,7 @@ double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   if (!lengths.empty()) {
     auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
     std::nth_element(lengths.begin(), middle, lengths.end());
-    cell = std::fmax(cell, *middle);
+    cell = std::fmax(cell, 2 * *middle);
   }
   return cell;
 }
@@ -541,10 +551,10 @@ void add_path_entries(const KeptIndex& kept, const SessionScale& scale,
                       const SessionCopper& piece, MergePlan& plan) {
   const std::vector<double>& numbers = piece.item->coordinates;
   for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
+    if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
     const EntryPoint a = entry_point(scale, numbers, i);
     const EntryPoint b = entry_point(scale, numbers, i + 1);
     if (a.x == b.x && a.y == b.y) continue;
-    if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
     add_entry(plan, line_entry(piece.layer->layer_number, a, b,
                                session_number_text(scale, piece.item->width), piece.net->name));
   }
