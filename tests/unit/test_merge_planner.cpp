@@ -45,10 +45,11 @@ std::string on_top(const std::string& items) {
   return "  (layerContents (layerNumRef 1)\n" + items + "  )\n";
 }
 
-// A session at mil 100 with these network_out nets.
-std::string session_with(const std::string& nets, const std::string& placement = "") {
-  return "(session t.ses (base_design t.dsn)\n" + placement +
-         " (routes (resolution mil 100)\n  (network_out\n" + nets + "  )))\n";
+// A session with these network_out nets, its routes at the resolution.
+std::string session_with(const std::string& nets, const std::string& placement = "",
+                         const std::string& resolution = "mil 100") {
+  return "(session t.ses (base_design t.dsn)\n" + placement + " (routes (resolution " +
+         resolution + ")\n  (network_out\n" + nets + "  )))\n";
 }
 
 struct Merge {
@@ -293,6 +294,38 @@ TEST(MergePlanner, SessionArcsAgainstDesignArcs) {
   EXPECT_EQ(other.wire_counts(), "0/1/1");
 }
 
+// A design value agrees through the number the profile's design file
+// writes for it: "%g" keeps six digits by default, basic every step.
+TEST(MergePlanner, WrittenNumbersOfEachProfile) {
+  const std::string design = on_top(
+      "    (line (pt 26777.67 0) (pt 26800 0) (width 10) (netNameRef \"SIG\"))\n");
+  const std::string rounded = "   (net SIG (wire (path Top 1000 2677770 0 2680000 0)))\n";
+  const std::string exact = "   (net SIG (wire (path Top 1000 2677767 0 2680000 0)))\n";
+  EXPECT_EQ(Merge(board(design), session_with(rounded), OutputProfile::quorvane).wire_counts(),
+            "1/0/0");
+  EXPECT_EQ(Merge(board(design), session_with(exact), OutputProfile::quorvane).wire_counts(),
+            "1/0/0");
+  EXPECT_EQ(Merge(board(design), session_with(exact), OutputProfile::basic).wire_counts(),
+            "1/0/0");
+  EXPECT_EQ(Merge(board(design), session_with(rounded), OutputProfile::basic).wire_counts(),
+            "0/1/1");
+}
+
+// A session in another unit than the file's: values converted, entries
+// rounded to six places, a tolerance of one session step.
+TEST(MergePlanner, SessionInAnotherUnit) {
+  const std::string design = on_top(
+      "    (line (pt 25.4 0) (pt 50.8 0) (width 0.254) (netNameRef \"SIG\"))\n");
+  Merge merge(board(design, "mm"),
+              session_with("   (net SIG (wire (path Top 1000 100000 0 200000 0))\n"
+                           "            (wire (path Top 1000 0 0 123457 0)))\n",
+                           "", "mil 100"));
+  EXPECT_EQ(merge.wire_counts(), "1/0/1");
+  EXPECT_EQ(merge.entries(),
+            std::vector<std::string>{
+                "(line (pt 0 0) (pt 31.358078 0) (width 0.254) (netNameRef \"SIG\") )"});
+}
+
 TEST(MergePlanner, EntriesKeepTheirLayersAndSessionOrder) {
   Merge merge(board(""),
               session_with("   (net SIG (wire (path Bottom 800 0 0 100 0)) (via V40 100 0)\n"
@@ -361,6 +394,8 @@ TEST(MergeNames, ProfileChoice) {
       {"A B", "A\x1f" "B", std::nullopt, 0, OutputProfile::quorvane},
       {"A B", "A\x1f" "B", OutputProfile::basic, 1, OutputProfile::quorvane},
       {"A B", "\"A B\"", OutputProfile::quorvane, 1, OutputProfile::quorvane},
+      {"it's", "\"it's\"", std::nullopt, 0, OutputProfile::basic},
+      {"it's", "it\x1es", std::nullopt, 0, OutputProfile::quorvane},
       {"SIG", "OTHER", std::nullopt, 1, OutputProfile::quorvane},
   };
   for (const ChoiceCase& c : cases) {
