@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "merge/merge_entries.h"
-#include "session/session_reader.h"
 #include "merge/merge_geometry.h"
 #include "merge/merge_written.h"
+#include "session/session_reader.h"
 #include "writer/basic_profile.h"
 #include "writer/shapes.h"
 
@@ -69,8 +69,8 @@ void warn_of_figure(Report& report, const std::string& file_name, const SessionN
 
 // The session's wires and vias in file order, the free-pad net passed over.
 std::vector<SessionCopper> resolve_session(const Session& session, const MergeNames& names,
-                                           const SessionScale& scale,
-                                           const std::string& file_name, Report& report) {
+                                           const SessionScale& scale, const std::string& file_name,
+                                           Report& report) {
   std::vector<SessionCopper> copper;
   for (const SessionNet& net : session.nets) {
     if (is_free_pad_net(names, net)) continue;
@@ -190,9 +190,7 @@ bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0;
 // ---------------------------------------------------------------------------
 // What the session holds.
 
-GridGroup wire_group(const Layer* layer, const Net* net) {
-  return GridGroup{layer, net, 0};
-}
+GridGroup wire_group(const Layer* layer, const Net* net) { return GridGroup{layer, net, 0}; }
 
 GridGroup design_wire_group(const LayersByNumber& layers, const Shape& shape) {
   return wire_group(layers.at(shape.layer), shape.net);
@@ -209,8 +207,12 @@ struct SessionIndex {
   PointGrid via_places;
 
   SessionIndex(const std::vector<SessionCopper>& pieces, double tol)
-      : copper(pieces), tolerance(tol), segment_ends(point_cells * tol), arc_ends(point_cells * tol),
-        poly_corners(point_cells * tol), via_places(point_cells * tol) {
+      : copper(pieces),
+        tolerance(tol),
+        segment_ends(point_cells * tol),
+        arc_ends(point_cells * tol),
+        poly_corners(point_cells * tol),
+        via_places(point_cells * tol) {
     size_t points = 0;
     for (const SessionCopper& piece : copper) points += piece.points.size();
     segment_ends.reserve(2 * points);
@@ -313,11 +315,9 @@ bool arc_is_held(const SessionIndex& session, const GridGroup& group, const Rout
 bool polygon_is_held(const SessionIndex& session, const GridGroup& group, const RoutedWire& wire) {
   if (wire.points.empty()) return false;
   bool held = false;
-  query_near(session.poly_corners, group, wire.points.front(), session.tolerance,
-             [&](uint32_t id) {
-               if (!held)
-                 held = polygons_agree(wire.points, session.copper[id].points, session.tolerance);
-             });
+  query_near(session.poly_corners, group, wire.points.front(), session.tolerance, [&](uint32_t id) {
+    if (!held) held = polygons_agree(wire.points, session.copper[id].points, session.tolerance);
+  });
   return held;
 }
 
@@ -392,8 +392,12 @@ struct KeptIndex {
   PointGrid via_places;
 
   KeptIndex(const RoutedCopper& items, const LayersByNumber& layers, double tol, double cell)
-      : routed(items), tolerance(tol), segment_cells(cell), arc_ends(point_cells * tol),
-        polygon_corners(point_cells * tol), via_places(point_cells * tol) {
+      : routed(items),
+        tolerance(tol),
+        segment_cells(cell),
+        arc_ends(point_cells * tol),
+        polygon_corners(point_cells * tol),
+        via_places(point_cells * tol) {
     size_t points = 0;
     for (const RoutedWire& wire : routed.wires) points += wire.points.size();
     segment_cells.reserve(2 * points);
@@ -515,23 +519,20 @@ bool qarc_is_held(const KeptIndex& kept, const SessionCopper& piece) {
 bool poly_is_held(const KeptIndex& kept, const SessionCopper& piece) {
   if (piece.points.empty()) return false;
   bool held = false;
-  kept.polygon_corners.query(wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance,
-                             [&](uint32_t id) {
-                               if (!held)
-                                 held = polygons_agree(kept.routed.wires[id].points, piece.points,
-                                                       kept.tolerance);
-                             });
+  kept.polygon_corners.query(
+      wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance, [&](uint32_t id) {
+        if (!held)
+          held = polygons_agree(kept.routed.wires[id].points, piece.points, kept.tolerance);
+      });
   return held;
 }
 
 bool via_is_kept_there(const KeptIndex& kept, const SessionCopper& piece) {
   bool there = false;
-  kept.via_places.query(GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance,
-                        [&](uint32_t id) {
-                          if (!there)
-                            there = points_agree(kept.routed.vias[id].at, piece.points[0],
-                                                 kept.tolerance);
-                        });
+  kept.via_places.query(
+      GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance, [&](uint32_t id) {
+        if (!there) there = points_agree(kept.routed.vias[id].at, piece.points[0], kept.tolerance);
+      });
   return there;
 }
 
@@ -547,8 +548,8 @@ void add_entry(MergePlan& plan, MergeEntry entry) {
   plan.added.push_back(std::move(entry));
 }
 
-void add_path_entries(const KeptIndex& kept, const SessionScale& scale,
-                      const SessionCopper& piece, MergePlan& plan) {
+void add_path_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
+                      MergePlan& plan) {
   const std::vector<double>& numbers = piece.item->coordinates;
   for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
     if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
@@ -585,8 +586,8 @@ void add_entries(const KeptIndex& kept, const SessionScale& scale, const Session
 }  // namespace
 
 void plan_copper(const DesignState& design, const Session& session, const MergeNames& names,
-                 const SessionScale& scale, const std::string& session_file_name,
-                 MergePlan& plan, Report& report) {
+                 const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
+                 Report& report) {
   // The copper test of pad styles looks layers up through the design's
   // caches, which is why it takes the design as writable; no record changes.
   DesignState& cached = const_cast<DesignState&>(design);
@@ -599,7 +600,6 @@ void plan_copper(const DesignState& design, const Session& session, const MergeN
     const SessionIndex held_by(copper, scale.tolerance);
     decide_routed_items(held_by, layers, routed, plan);
   }
-  const KeptIndex kept(routed, layers, scale.tolerance,
-                       segment_cell_size(routed, scale.tolerance));
+  const KeptIndex kept(routed, layers, scale.tolerance, segment_cell_size(routed, scale.tolerance));
   for (const SessionCopper& piece : copper) add_entries(kept, scale, piece, plan);
 }

@@ -119,8 +119,10 @@ bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, c
   if (path.size() < 3) return false;
   const DesignPoint& head = path.front();
   const DesignPoint& tail = path.back();
-  const bool forward = points_agree(head, first, tolerance) && points_agree(tail, second, tolerance);
-  const bool backward = points_agree(head, second, tolerance) && points_agree(tail, first, tolerance);
+  const bool forward =
+      points_agree(head, first, tolerance) && points_agree(tail, second, tolerance);
+  const bool backward =
+      points_agree(head, second, tolerance) && points_agree(tail, first, tolerance);
   if (!forward && !backward) return false;
   const double radius = std::hypot(first.x - centre.x, first.y - centre.y);
   if (!(radius > tolerance)) return false;

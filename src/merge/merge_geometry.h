@@ -80,8 +80,8 @@ class PointGrid {
   // Indexes an id in every cell within `reach` of the segment from a to b;
   // false (nothing indexed) when that takes more than `most` steps of a cell
   // along it.
-  bool insert_segment(const GridGroup& group, const Vec& a, const Vec& b, double reach,
-                      uint32_t id, int64_t most);
+  bool insert_segment(const GridGroup& group, const Vec& a, const Vec& b, double reach, uint32_t id,
+                      int64_t most);
   // Calls visit once per id of the group indexed in a cell within `reach` of
   // the point (an id may come more than once). The grid's cells are at
   // least twice as wide as any reach its users ask for; a reach of more than
@@ -98,8 +98,7 @@ class PointGrid {
       for (int64_t y = low.y; y <= high.y; ++y) {
         auto found = heads_.find(Key{group, x, y});
         if (found == heads_.end()) continue;
-        for (uint32_t at = found->second; at != no_node; at = nodes_[at].next)
-          visit(nodes_[at].id);
+        for (uint32_t at = found->second; at != no_node; at = nodes_[at].next) visit(nodes_[at].id);
       }
   }
 

@@ -13,8 +13,8 @@
 #include "merge/merge_names.h"
 #include "merge/merge_numbers.h"
 #include "merge/merge_placement.h"
-#include "session/session_reader.h"
 #include "scan/numbers.h"
+#include "session/session_reader.h"
 
 namespace {
 

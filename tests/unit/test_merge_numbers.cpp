@@ -36,9 +36,9 @@ TEST(SessionNumbers, TextsInFileUnits) {
       {"mil", 100, "mil", 0, "0"},
       {"mil", 100, "mil", 100, "1"},
       {"MIL", 100, "mil", 2677767, "26777.67"},
-      {"mil", 100, "mil", 12345.5, "123.46"},     // half away from zero
+      {"mil", 100, "mil", 12345.5, "123.46"},  // half away from zero
       {"mil", 100, "mil", -12345.5, "-123.46"},
-      {"mil", 100, "mil", -0.4, "0"},              // no negative zero
+      {"mil", 100, "mil", -0.4, "0"},  // no negative zero
       {"mm", 1000, "mm", 25400, "25.4"},
       {"mm", 1000, "mm", 1, "0.001"},
       {"inch", 100000, "in", 12345, "0.12345"},

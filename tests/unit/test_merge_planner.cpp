@@ -24,12 +24,16 @@ namespace {
 // nets of which KEEP must not be ripped up, and the given board items.
 std::string board(const std::string& items, const std::string& units = "Mil") {
   return "ORVEX_ASCII \"t.pcb\"\n"
-         "(asciiHeader (fileUnits " + units + "))\n"
+         "(asciiHeader (fileUnits " +
+         units +
+         "))\n"
          "(library \"L\"\n"
          "  (padStyleDef \"P60\" (holeDiam 35)\n"
-         "    (padShape (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight 60)))\n"
+         "    (padShape (layerType Signal) (padShapeType Ellipse) (shapeWidth 60) (shapeHeight "
+         "60)))\n"
          "  (viaStyleDef \"V40\" (holeDiam 20)\n"
-         "    (viaShape (layerType Signal) (viaShapeType Ellipse) (shapeWidth 40) (shapeHeight 40)))\n"
+         "    (viaShape (layerType Signal) (viaShapeType Ellipse) (shapeWidth 40) (shapeHeight "
+         "40)))\n"
          ")\n"
          "(netlist \"N\"\n"
          "  (net \"GND\") (net \"SIG\") (net \"KEEP\" (attr \"RIPUP\" \"No\"))\n"
@@ -48,8 +52,8 @@ std::string on_top(const std::string& items) {
 // A session with these network_out nets, its routes at the resolution.
 std::string session_with(const std::string& nets, const std::string& placement = "",
                          const std::string& resolution = "mil 100") {
-  return "(session t.ses (base_design t.dsn)\n" + placement + " (routes (resolution " +
-         resolution + ")\n  (network_out\n" + nets + "  )))\n";
+  return "(session t.ses (base_design t.dsn)\n" + placement + " (routes (resolution " + resolution +
+         ")\n  (network_out\n" + nets + "  )))\n";
 }
 
 struct Merge {
@@ -123,7 +127,10 @@ TEST(MergePlanner, RoutedWiresKeptRemovedAndAdded) {
   const WireCase cases[] = {
       {"equal", on_top(line_1000), sig_path + "100000 100000 200000 100000)))\n", "1/0/0", {}},
       {"reversed", on_top(line_1000), sig_path + "200000 100000 100000 100000)))\n", "1/0/0", {}},
-      {"one step off", on_top(line_1000), sig_path + "100001 100000 200000 99999)))\n", "1/0/0",
+      {"one step off",
+       on_top(line_1000),
+       sig_path + "100001 100000 200000 99999)))\n",
+       "1/0/0",
        {}},
       {"two steps off",
        on_top(line_1000),
@@ -144,12 +151,16 @@ TEST(MergePlanner, RoutedWiresKeptRemovedAndAdded) {
       // A design value between steps agrees through the number written for it.
       {"written number",
        on_top("    (line (pt 1000.004 1000) (pt 2000 1000) (width 10) (netNameRef \"SIG\"))\n"),
-       sig_path + "100000 100000 200000 100000)))\n", "1/0/0", {}},
+       sig_path + "100000 100000 200000 100000)))\n",
+       "1/0/0",
+       {}},
       // The router split a segment it connected to: a kept item covers
       // both halves; an item that may go is replaced by them.
       {"split protected",
        on_top("    (line (pt 0 0) (pt 1000 0) (width 10) (netNameRef \"KEEP\"))\n"),
-       "   (net KEEP (wire (path Top 1000 0 0 50000 0 100000 0)))\n", "1/0/0", {}},
+       "   (net KEEP (wire (path Top 1000 0 0 50000 0 100000 0)))\n",
+       "1/0/0",
+       {}},
       {"split unprotected",
        on_top("    (line (pt 0 0) (pt 1000 0) (width 10) (netNameRef \"SIG\"))\n"),
        sig_path + "0 0 50000 0 100000 0)))\n",
@@ -157,7 +168,9 @@ TEST(MergePlanner, RoutedWiresKeptRemovedAndAdded) {
        {"(line (pt 0 0) (pt 500 0) (width 10) (netNameRef \"SIG\") )",
         "(line (pt 500 0) (pt 1000 0) (width 10) (netNameRef \"SIG\") )"}},
       {"protected, not in the session",
-       on_top("    (line (pt 0 0) (pt 1000 0) (width 10) (netNameRef \"KEEP\"))\n"), "", "1/0/0",
+       on_top("    (line (pt 0 0) (pt 1000 0) (width 10) (netNameRef \"KEEP\"))\n"),
+       "",
+       "1/0/0",
        {}},
       {"without a net", on_top("    (line (pt 0 0) (pt 1000 0) (width 10))\n"), "", "1/0/0", {}},
       // A path of three points is held only when both its segments are.
@@ -167,12 +180,16 @@ TEST(MergePlanner, RoutedWiresKeptRemovedAndAdded) {
        sig_path + "0 0 10000 0 10000 20000)))\n",
        "1/1/1",
        {"(line (pt 100 0) (pt 100 200) (width 10) (netNameRef \"SIG\") )"}},
-      {"segment without length dropped", "",
-       sig_path + "0 0 0 0 10000 0)))\n", "0/0/1",
+      {"segment without length dropped",
+       "",
+       sig_path + "0 0 0 0 10000 0)))\n",
+       "0/0/1",
        {"(line (pt 0 0) (pt 100 0) (width 10) (netNameRef \"SIG\") )"}},
       {"polygon held in the other direction",
        on_top("    (pcbPoly (pt 0 0) (pt 100 0) (pt 100 100) (netNameRef \"SIG\"))\n"),
-       "   (net SIG (wire (poly Top 0 10000 0 0 0 10000 10000)))\n", "1/0/0", {}},
+       "   (net SIG (wire (poly Top 0 10000 0 0 0 10000 10000)))\n",
+       "1/0/0",
+       {}},
       {"polygon with other corners",
        on_top("    (pcbPoly (pt 0 0) (pt 100 0) (pt 100 100) (netNameRef \"SIG\"))\n"),
        "   (net SIG (wire (polygon Top 0 0 0 10000 0 10000 20000)))\n",
@@ -197,8 +214,9 @@ struct ViaCase {
 };
 
 TEST(MergePlanner, ViasAndFreePads) {
-  const std::string gnd_via = "  (multiLayer (via (viaStyleRef \"V40\") (pt 1000 1000) "
-                              "(netNameRef \"GND\")))\n";
+  const std::string gnd_via =
+      "  (multiLayer (via (viaStyleRef \"V40\") (pt 1000 1000) "
+      "(netNameRef \"GND\")))\n";
   const ViaCase cases[] = {
       {"held", gnd_via, "   (net GND (via V40 100000 100000))\n", "2/0/0", {}},
       {"moved",
@@ -222,7 +240,9 @@ TEST(MergePlanner, ViasAndFreePads) {
       {"at the free pad", "", "   (net SIG (via P60 500000 500000))\n", "1/0/0", {}},
       {"protected via",
        "  (multiLayer (via (viaStyleRef \"V40\") (pt 0 0) (netNameRef \"KEEP\")))\n",
-       "   (net KEEP (via V40 0 0))\n", "2/0/0", {}},
+       "   (net KEEP (via V40 0 0))\n",
+       "2/0/0",
+       {}},
   };
   for (const ViaCase& c : cases) {
     Merge merge(board(c.design_items), session_with(c.session_nets));
@@ -263,8 +283,7 @@ TEST(MergePlanner, ArcEntriesRunCounterClockwiseFromTheNearerEnd) {
     qarc.coordinates = c.qarc;
     const std::optional<MergeEntry> entry = arc_entry(scale, qarc, 1, "SIG");
     ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(entry->text,
-              std::string("(arc ") + c.text + " (width 10) (netNameRef \"SIG\") )");
+    EXPECT_EQ(entry->text, std::string("(arc ") + c.text + " (width 10) (netNameRef \"SIG\") )");
   }
   SessionItem dot;
   dot.coordinates = {10000, 0, 10000, 0, 0, 0};
@@ -297,16 +316,15 @@ TEST(MergePlanner, SessionArcsAgainstDesignArcs) {
 // A design value agrees through the number the profile's design file
 // writes for it: "%g" keeps six digits by default, basic every step.
 TEST(MergePlanner, WrittenNumbersOfEachProfile) {
-  const std::string design = on_top(
-      "    (line (pt 26777.67 0) (pt 26800 0) (width 10) (netNameRef \"SIG\"))\n");
+  const std::string design =
+      on_top("    (line (pt 26777.67 0) (pt 26800 0) (width 10) (netNameRef \"SIG\"))\n");
   const std::string rounded = "   (net SIG (wire (path Top 1000 2677770 0 2680000 0)))\n";
   const std::string exact = "   (net SIG (wire (path Top 1000 2677767 0 2680000 0)))\n";
   EXPECT_EQ(Merge(board(design), session_with(rounded), OutputProfile::quorvane).wire_counts(),
             "1/0/0");
   EXPECT_EQ(Merge(board(design), session_with(exact), OutputProfile::quorvane).wire_counts(),
             "1/0/0");
-  EXPECT_EQ(Merge(board(design), session_with(exact), OutputProfile::basic).wire_counts(),
-            "1/0/0");
+  EXPECT_EQ(Merge(board(design), session_with(exact), OutputProfile::basic).wire_counts(), "1/0/0");
   EXPECT_EQ(Merge(board(design), session_with(rounded), OutputProfile::basic).wire_counts(),
             "0/1/1");
 }
@@ -314,8 +332,8 @@ TEST(MergePlanner, WrittenNumbersOfEachProfile) {
 // A session in another unit than the file's: values converted, entries
 // rounded to six places, a tolerance of one session step.
 TEST(MergePlanner, SessionInAnotherUnit) {
-  const std::string design = on_top(
-      "    (line (pt 25.4 0) (pt 50.8 0) (width 0.254) (netNameRef \"SIG\"))\n");
+  const std::string design =
+      on_top("    (line (pt 25.4 0) (pt 50.8 0) (width 0.254) (netNameRef \"SIG\"))\n");
   Merge merge(board(design, "mm"),
               session_with("   (net SIG (wire (path Top 1000 100000 0 200000 0))\n"
                            "            (wire (path Top 1000 0 0 123457 0)))\n",
@@ -335,8 +353,7 @@ TEST(MergePlanner, EntriesKeepTheirLayersAndSessionOrder) {
   EXPECT_EQ(merge.plan.added[0].layer_number, 2);
   EXPECT_EQ(merge.plan.added[1].place, entry_multi_layer);
   EXPECT_EQ(merge.plan.added[2].layer_number, 1);
-  EXPECT_EQ(merge.plan.added[3].text,
-            "(line (pt 0 5) (pt 1 5) (width 8) (netNameRef \"GND\") )");
+  EXPECT_EQ(merge.plan.added[3].text, "(line (pt 0 5) (pt 1 5) (width 8) (netNameRef \"GND\") )");
 }
 
 TEST(MergePlanner, FiguresThatCannotComeBack) {
@@ -360,7 +377,10 @@ struct NameCase {
 TEST(MergeNames, WrittenNamesUnderBothProfiles) {
   const NameCase cases[] = {
       {"GND", "GND", "GND"},
-      {"A B", "A\x1f" "B", "A B"},
+      {"A B",
+       "A\x1f"
+       "B",
+       "A B"},
       {"it's", "it\x1es", "it's"},
       {"X(1)", "X(1)", "X(1)"},
       {"\"q", "\"q", "'q"},
@@ -391,8 +411,14 @@ TEST(MergeNames, ProfileChoice) {
   const ChoiceCase cases[] = {
       {"SIG", "SIG", std::nullopt, 0, OutputProfile::basic},
       {"A B", "\"A B\"", std::nullopt, 0, OutputProfile::basic},
-      {"A B", "A\x1f" "B", std::nullopt, 0, OutputProfile::quorvane},
-      {"A B", "A\x1f" "B", OutputProfile::basic, 1, OutputProfile::quorvane},
+      {"A B",
+       "A\x1f"
+       "B",
+       std::nullopt, 0, OutputProfile::quorvane},
+      {"A B",
+       "A\x1f"
+       "B",
+       OutputProfile::basic, 1, OutputProfile::quorvane},
       {"A B", "\"A B\"", OutputProfile::quorvane, 1, OutputProfile::quorvane},
       {"it's", "\"it's\"", std::nullopt, 0, OutputProfile::basic},
       {"it's", "it\x1es", std::nullopt, 0, OutputProfile::quorvane},
@@ -403,7 +429,9 @@ TEST(MergeNames, ProfileChoice) {
                 session_with(std::string("   (net ") + c.session_net + " (via V40 0 0))\n"),
                 c.given);
     EXPECT_EQ(merge.status, c.status) << c.session_net;
-    if (c.status == 0) EXPECT_EQ(merge.settings.chosen, c.chosen) << c.session_net;
+    if (c.status == 0) {
+      EXPECT_EQ(merge.settings.chosen, c.chosen) << c.session_net;
+    }
   }
 }
 
@@ -425,8 +453,9 @@ TEST(MergeNames, UnknownNamesAreErrors) {
     EXPECT_EQ(merge.status, 1);
     EXPECT_EQ(merge.messages(), c.error);
   }
-  Merge component(board(""), session_with("", " (placement (resolution mil 100)\n"
-                                              "  (component X (place U9 0 0 front 0)))\n"));
+  Merge component(board(""), session_with("",
+                                          " (placement (resolution mil 100)\n"
+                                          "  (component X (place U9 0 0 front 0)))\n"));
   EXPECT_EQ(component.status, 1);
   EXPECT_EQ(component.messages(),
             "# ERROR: t.ses:3:23: component \"U9\" is not a component of the design.\n");
@@ -457,11 +486,12 @@ TEST(MergePlanner, PlacementWarnings) {
       "  )\n";
   std::string pcb = board(parts);
   const std::string library_end = ")\n(netlist";
-  pcb.replace(pcb.find(library_end), library_end.size(),
-              "  (patternDef \"DIP\" (multiLayer (pad (padNum 1) (padStyleRef \"P60\") (pt 0 0))))\n"
-              "  (compDef \"RES\" (attachedPattern (patternNum 1) (patternName \"DIP\") "
-              "(numPads 1) (padPinMap (padNum 1) (compPinRef \"1\"))))\n"
-              ")\n(netlist");
+  pcb.replace(
+      pcb.find(library_end), library_end.size(),
+      "  (patternDef \"DIP\" (multiLayer (pad (padNum 1) (padStyleRef \"P60\") (pt 0 0))))\n"
+      "  (compDef \"RES\" (attachedPattern (patternNum 1) (patternName \"DIP\") "
+      "(numPads 1) (padPinMap (padNum 1) (compPinRef \"1\"))))\n"
+      ")\n(netlist");
   const std::string netlist_end = "  (net \"GND\")";
   pcb.replace(pcb.find(netlist_end), netlist_end.size(),
               "  (compInst \"R1\" (compRef \"RES\") (originalName \"RES\"))\n"
@@ -489,8 +519,9 @@ TEST(MergePlanner, PlacementWarnings) {
     EXPECT_EQ(merge.status, 0) << c.r1;
     EXPECT_EQ(merge.messages(), c.warnings) << c.r1 << " / " << c.r2;
   }
-  Merge swapped(pcb, "(session t.ses (was_is (pins R1-1 R2-1) (pins R1-2 R2-2))\n"
-                     " (routes (resolution mil 100) (network_out)))\n");
+  Merge swapped(pcb,
+                "(session t.ses (was_is (pins R1-1 R2-1) (pins R1-2 R2-2))\n"
+                " (routes (resolution mil 100) (network_out)))\n");
   EXPECT_EQ(swapped.messages(),
             "# WARNING: the router swapped 2 pins; pin swaps are not carried back.\n");
 }
