@@ -1216,7 +1216,8 @@ int16_t write_picture(const Options& options, DesignState& design, Report& repor
   const std::string name = options.svg_name.value_or("");
   Picture picture(design);
   picture.stream.profile = options.profile;
-  if (!picture.out().open_file(name)) {
+  // The picture keeps line feeds alone on every system.
+  if (!picture.out().open_file(name, false)) {
     report_unwritable(report, name);
     return 1;
   }

@@ -1,11 +1,13 @@
-// The free-memory figure: the system's available memory (MemAvailable of
-// /proc/meminfo) in bytes, capped to an unsigned 32-bit count. It feeds only
-// the "bytes free" and "bytes used" lines and the reading-aborted message.
-#include "driver/memory.h"
+// The platform unit on POSIX systems. The free-memory figure is MemAvailable
+// of /proc/meminfo; two names are one file when they have one device and
+// inode.
+#include "platform/platform.h"
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <system_error>
 
 uint32_t available_memory() {
   constexpr uint64_t cap = std::numeric_limits<uint32_t>::max();
@@ -21,4 +23,10 @@ uint32_t available_memory() {
     meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
   }
   return 0;
+}
+
+bool same_existing_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  bool same = std::filesystem::equivalent(a, b, error);
+  return !error && same;
 }
