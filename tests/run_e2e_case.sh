@@ -22,6 +22,9 @@
 #   expect.out      optional: what the design file must hold
 #   outname         optional: the design file's name (default: the name after
 #                   -o, else the input name with its extension replaced by dsn)
+#   expect.picture  optional: what the picture must hold (its name is the one
+#                   after -svg, or that of a file picturename); a picture has
+#                   line feeds alone on every system, so it is never converted
 # Standard error must stay empty. The figures of "N bytes free" and
 # "N bytes used" are masked on both sides. "{run}" in the arguments and in the
 # expected files stands for the absolute name of the folder the program runs
@@ -142,6 +145,21 @@ if [[ -f "$case_dir/expect.out" ]]; then
   else
     compare "design file" "$case_dir/expect.out" "$work/run/$out_name"
   fi
+fi
+
+if [[ -f "$case_dir/expect.picture" ]]; then
+  picture_name=""
+  if [[ -f "$case_dir/picturename" ]]; then
+    picture_name=$(head -n 1 "$case_dir/picturename")
+  else
+    for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+      if [[ "${args[i]}" == "-svg" ]]; then picture_name=${args[i + 1]}; break; fi
+    done
+  fi
+  saved_windows_text=$windows_text
+  windows_text=0
+  compare picture "$case_dir/expect.picture" "$work/run/$picture_name"
+  windows_text=$saved_windows_text
 fi
 
 if [[ $failed -ne 0 ]]; then
