@@ -30,13 +30,12 @@ if [[ ! -x "$WINE" ]]; then
   exit 1
 fi
 
+mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   echo "Setting up the wine prefix $WINEPREFIX"
   "$WINE" wineboot --init >/dev/null 2>&1
-  "$wineserver" -w
-  "$wineserver" -p
 fi
 
 results=$(mktemp -d)
