@@ -22,6 +22,9 @@ export WINE=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 wineserver=${WINESERVER:-$(command -v wineserver || echo "$(dirname "$WINE")/wineserver")}
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
 export WINEDEBUG=-all
+# Unix names are UTF-8 and the program's code page is Windows-1252, whatever
+# the locale of the machine.
+export LC_ALL=C.UTF-8
 # No prompts to install the .NET and HTML runtimes into the prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
