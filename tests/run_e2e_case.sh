@@ -80,10 +80,10 @@ left_as_brought() {  # left_as_brought <expected file> <actual file>
   [[ "$2" == "$work/run/"* && -f "$brought" ]] && cmp -s "$1" "$brought"
 }
 
-# What <actual> must hold, given <expected>, as the system the program runs
-# on writes text.
-expected() {  # expected <expected file> <actual file>
-  if [[ $windows_text -eq 1 ]] && ! left_as_brought "$1" "$2"; then
+# What <actual> must hold, given <expected>: as the system the program runs
+# on writes text, or as it stands when <kind> is "bytes".
+expected() {  # expected <expected file> <actual file> <kind: text or bytes>
+  if [[ $windows_text -eq 1 && "$3" == text ]] && ! left_as_brought "$1" "$2"; then
     fill_run_folder < "$1" | perl -pe 's/\n/\r\n/'
   else
     fill_run_folder < "$1"
@@ -91,13 +91,14 @@ expected() {  # expected <expected file> <actual file>
 }
 
 failed=0
-compare() {  # compare <what> <expected file> <actual file>
+compare() {  # compare <what> <expected file> <actual file> [bytes]
   if [[ ! -f "$3" ]]; then
     echo "$case_name: $1: expected a file, none was written"
     failed=1
     return
   fi
-  if ! diff -u -a --label "expected $1" --label "actual $1" <(mask <(expected "$2" "$3")) <(mask "$3"); then
+  if ! diff -u -a --label "expected $1" --label "actual $1" \
+      <(mask <(expected "$2" "$3" "${4:-text}")) <(mask "$3"); then
     failed=1
   fi
 }
@@ -156,10 +157,7 @@ if [[ -f "$case_dir/expect.picture" ]]; then
       if [[ "${args[i]}" == "-svg" ]]; then picture_name=${args[i + 1]}; break; fi
     done
   fi
-  saved_windows_text=$windows_text
-  windows_text=0
-  compare picture "$case_dir/expect.picture" "$work/run/$picture_name"
-  windows_text=$saved_windows_text
+  compare picture "$case_dir/expect.picture" "$work/run/$picture_name" bytes
 fi
 
 if [[ $failed -ne 0 ]]; then
