@@ -1,9 +1,13 @@
 // Fuzz target: one whole translation of an arbitrary byte buffer, read from a
 // temporary input file and written to a temporary design file, with the
 // report going to a temporary log so the fuzzer's console stays readable.
+// The first byte chooses how: its lowest bit the basic profile, the next one
+// a picture as well; the bytes after it are the design. The scratch files are
+// removed when the fuzzer ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,19 +24,35 @@ std::string scratch_path(const char* suffix) {
       .string();
 }
 
+const char* const scratch_suffixes[] = {".pcb", ".dsn", ".log", ".svg"};
+
+void remove_scratch_files() {
+  for (const char* suffix : scratch_suffixes) std::remove(scratch_path(suffix).c_str());
+}
+
+constexpr uint8_t choose_basic_profile = 1;
+constexpr uint8_t choose_picture = 2;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string input = scratch_path(".pcb");
   static const std::string output = scratch_path(".dsn");
   static const std::string log = scratch_path(".log");
+  static const std::string picture = scratch_path(".svg");
+  static const bool cleanup_registered = std::atexit(remove_scratch_files) == 0;
+  (void)cleanup_registered;
+  if (size == 0) return 0;
+  const uint8_t choice = data[0];
   if (std::FILE* file = std::fopen(input.c_str(), "wb")) {
-    if (size > 0) std::fwrite(data, 1, size, file);
+    if (size > 1) std::fwrite(data + 1, 1, size - 1, file);
     std::fclose(file);
   } else {
     return 0;
   }
   std::vector<std::string> words = {"boardxlate", input, "-o", output, "-log", log};
+  if (choice & choose_basic_profile) words.insert(words.end(), {"-profile", "basic"});
+  if (choice & choose_picture) words.insert(words.end(), {"-svg", picture});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

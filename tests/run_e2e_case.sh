@@ -25,6 +25,10 @@
 #   expect.picture  optional: what the picture must hold (its name is the one
 #                   after -svg, or that of a file picturename); a picture has
 #                   line feeds alone on every system, so it is never converted
+#   expect.files    optional: every file the run folder holds afterwards, one
+#                   name a line in sorted order, leaving out the case's own
+#                   files (args, stdin, expect.*, logname, outname,
+#                   picturename, exact_line_ends)
 # Standard error must stay empty. The figures of "N bytes free" and
 # "N bytes used" are masked on both sides. "{run}" in the arguments and in the
 # expected files stands for the absolute name of the folder the program runs
@@ -158,6 +162,15 @@ if [[ -f "$case_dir/expect.picture" ]]; then
     done
   fi
   compare picture "$case_dir/expect.picture" "$work/run/$picture_name" bytes
+fi
+
+if [[ -f "$case_dir/expect.files" ]]; then
+  (cd "$work/run" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort |
+    grep -v -x -E 'args|stdin|expect\..*|logname|outname|picturename|exact_line_ends' || true) > "$work/files"
+  if ! diff -u --label "expected files" --label "actual files" "$case_dir/expect.files" \
+    "$work/files"; then
+    failed=1
+  fi
 fi
 
 if [[ $failed -ne 0 ]]; then

@@ -403,17 +403,17 @@ TEST(BasicProfileRules, FrameNamesAndNumbers) {
   tiny_in.units = "in";
   tiny_in.library.replace(tiny_in.library.find("12345.678"), 9, "12.345678");
   check_rule_cases({
-      {"O3 string quote", Design{}, {"  (string_quote \")\n"}, {"(string_quote ')"},
+      {"string quote", Design{}, {"  (string_quote \")\n"}, {"(string_quote ')"},
        {"  (string_quote ')\n"}},
-      {"O4 inch", units_in, {" (resolution inch 100000)\n"}, {"IN 100000"},
+      {"inch", units_in, {" (resolution inch 100000)\n"}, {"IN 100000"},
        {" (resolution IN 100000)\n"}},
-      {"O1 O2 names",
+      {"names",
        inner,
        {"  (constant \"Inner 1\" 3)\n", "  (layer \"Inner 1\"\n", "    (path \"Inner 1\" 5\n",
         "  (net \"GND(A)\"\n", "  (net caf\xc3\xa9\n"},
        {"\x1f", "'GND(A)'", "caf\xe9\n"},
        {"  (layer Inner\x1f" "1\n", "  (net 'GND(A)'\n", "  (net caf\xe9\n"}},
-      {"O5 numbers", tiny, {"   (pin P1 MiscPinDes1 0.1 12345.68 )\n"}, {"12345.7 "},
+      {"numbers", tiny, {"   (pin P1 MiscPinDes1 0.1 12345.68 )\n"}, {"12345.7 "},
        {"   (pin P1 MiscPinDes1 0.1 12345.7 )\n"}},
       {"numbers in mm", tiny_mm, {"   (pin P1 MiscPinDes1 0.1 1.235 )\n"}, {"1.23456"},
        {"   (pin P1 MiscPinDes1 0.1 1.23456 )\n"}},
@@ -446,7 +446,7 @@ TEST(BasicProfileRules, EveryStepInEverySection) {
   // The newest outline item, a long edge, starts the boundary path.
   d.contents = "  (layerContents (layerNumRef 5) (line (pt 1000 0) (pt 77777.77 0)))\n";
   check_rule_cases({
-      {"O5 numbers in every section",
+      {"numbers in every section",
        d,
        {"   (rect pcb -3888.89 -3888.89 81666.66 4888.89)\n", "       1000 0 77777.77 0",
         "   (rule (clearance 44444.44 (type wire_wire)))\n", "  (rule (width 12345.67))\n",
@@ -485,13 +485,13 @@ TEST(BasicProfileRules, LibraryWithoutCopperlessStyles) {
   copperless.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n";
   copperless.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 500 500))\n";
   check_rule_cases({
-      {"O9 flipped padstack name",
+      {"flipped padstack name",
        flipped,
        {"   (pin \"flipped__P(1)\" 3 0 0 )\n", "  (padstack \"flipped__P(1)\"\n",
         "  (padstack \"P(1)\"\n"},
        {"flipped__'"},
        {"   (pin flipped__'P(1)' 3 0 0 )\n", "  (padstack flipped__'P(1)'\n"}},
-      {"O8 no padstack, no pin, numbering kept",
+      {"no padstack, no pin, numbering kept",
        copperless,
        {"   (pin P1 MiscPinDes1 30 0 )\n", "   (pin P1 MiscPinDes4 0 0 )\n",
         "  (padstack P1\n"},
@@ -525,17 +525,17 @@ TEST(BasicProfileRules, PinsLine) {
   unnamed.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n"
                     "  (net \"N1\" (node \"u1\" \"a\") (node \"u1\" \"b\"))\n";
   check_rule_cases({
-      {"O10 pin references",
+      {"pin references",
        names,
        {"   (pins  X9-\"a b\" \"U-1\"-B \"R 2\"-A)\n"},
        {},
        {"   (pins  X9-a\x1f" "b u-1-b R\x1f" "2-A)\n"}},
-      {"O10 pad without copper",
+      {"pad without copper",
        copperless,
        {"   (pins  U1-B)\n   (rule (power_fanout (order pin_cap_via)))\n"},
        {"U1-A"},
        {"   (pins  U1-B U1-A)\n"}},
-      {"O10 pad without a mapped pin name",
+      {"pad without a mapped pin name",
        unnamed,
        {"   (pin P1 MiscPinDes1 0 0 )\n", "   (pins  U1-B U1-a)\n"},
        {},
@@ -565,21 +565,21 @@ TEST(BasicProfileRules, NetAndClassRules) {
                    "  (viaStyleDef \"VMASK\" (viaShape (layerNumRef 10) (viaShapeType Ellipse)"
                    " (shapeWidth 30) (shapeHeight 30)))\n";
   check_rule_cases({
-      {"O11 net entry keeps its routing rules only",
+      {"net entry keeps its routing rules only",
        rules,
        {"  (net N2\n   (pins )\n   (rule (limit_vias 2))\n   (rule (tjunction on))\n"
         "   (rule (width 15))\n  )\n"},
        {"(circuit (use_via V1 ))\n   (circuit (priority 3", "(type fix)", "(source ",
         "(rule (clearance 10))"},
        {"   (circuit (use_via V1 ))\n   (circuit (priority 3))\n", "   (type fix)\n"}},
-      {"O11 O12 class entries",
+      {"class entries",
        rules,
        {"  (class PWR  N2 nowhere GND\n   (circuit (priority 4))\n"
         "   (circuit (use_layer Top))\n   (rule (clearance 12))\n",
         "  (class SIGS  N1\n   (circuit (use_via V1 ))\n"},
        {"use_via VMASK"},
        {"  (class PWR  n2 nowhere gnd\n   (circuit (use_via VMASK ))\n"}},
-      {"O12 class pairs",
+      {"class pairs",
        rules,
        {"  (class_class (classes  SIGS PWR)\n   (rule (clearance 25))\n"},
        {"NOCLASS", "(clearance 30)"},
@@ -613,17 +613,17 @@ TEST(BasicProfileRules, StructureAndWiring) {
                    "    (line (pt 50 50) (pt 50 50) (width 10) (netNameRef \"N1\"))\n"
                    "    (line (pt 50 50) (pt 60 50) (width 10) (netNameRef \"N1\")))\n";
   check_rule_cases({
-      {"O6 no rule in the boundary path",
+      {"no rule in the boundary path",
        edge,
        {"  (boundary\n    (path signal 0\n"},
        {"(clearance 20)"},
        {"    (rule (clearance 20))\n  )\n"}},
-      {"O7 via list",
+      {"via list",
        board,
        {"  (via  22mil \"60mil\" \"on\"\n    (spare \"Pin\"\n    )\n  )\n"},
        {"VNONE", "MASK"},
        {"  (via  VNONE 22mil 60mil on\n    (spare Pin MASK\n    )\n  )\n"}},
-      {"O13 wiring",
+      {"wiring",
        board,
        {" (wiring \n  (wire\n    (path Top 10\n       50 50 60 50)\n    (net N1) \n  )\n"
         "  (via 60mil 400 400\n    (net N1) \n  )\n"
@@ -641,7 +641,7 @@ TEST(BasicProfileRules, ArcsAreReadAsPaths) {
                   "    (arc (pt 1500 1000) (radius 100) (startAngle 90) (sweepAngle 90)"
                   " (width 10) (netNameRef \"N1\")))\n";
   check_rule_cases({
-      {"O14 quarter arc",
+      {"quarter arc",
        arcs,
        {"  (wire\n    (path Top 10\n       1500 1100 1491.28 1099.62",
         " 1400 1000)\n    (net N1) \n  )\n"},
