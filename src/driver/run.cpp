@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/memory.h"
+#include "base/memory.h"
 #include "reader/frame.h"
 #include "writer/frame.h"
 #include "writer/picture.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 struct Run {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 // Pattern null: board mode (shapes sorted into the design's lists);

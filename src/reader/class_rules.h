@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 // Entered right after the keyword "classToClassRules"; adds one ClassPairRule.

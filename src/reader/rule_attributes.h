@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "scan/ascii_case.h"
 #include "scan/token_reader.h"
 

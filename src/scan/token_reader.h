@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/report.h"
+#include "base/report.h"
 #include "scan/read_failure.h"
 
 enum TokenKind : int32_t {

@@ -2,7 +2,7 @@
 // and the error and warning lines that name a place of the session file.
 #include "session/session_reasons.h"
 
-#include "driver/report.h"
+#include "base/report.h"
 #include "session/session_reader.h"
 
 namespace {

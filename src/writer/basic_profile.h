@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "design/design_state.h"
-#include "driver/options.h"
+#include "base/options.h"
 #include "writer/frame.h"
 
 // Where a name stands decides which characters force double quotes.

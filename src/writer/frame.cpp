@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "driver/output_file.h"
+#include "base/output_file.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
 #include "writer/basic_profile.h"

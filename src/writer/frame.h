@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
-#include "driver/text_out.h"
+#include "base/options.h"
+#include "base/report.h"
+#include "base/text_out.h"
 
 // The decimals of the file units "mil", which a design without a fileUnits
 // entry is in.

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/shapes.h"
 

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/output_file.h"
+#include "base/output_file.h"
 #include "scan/float_narrowing.h"
 #include "writer/basic_profile.h"
 #include "writer/frame.h"

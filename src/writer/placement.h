@@ -6,7 +6,7 @@
 #include <string>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "writer/frame.h"
 
 int16_t write_placement_section(DesignState& design, DesignStream& stream, Report& report);

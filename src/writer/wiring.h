@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "writer/frame.h"
 
 int16_t write_wiring(DesignState& design, DesignStream& stream, Report& report);

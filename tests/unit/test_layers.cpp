@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "reader/layers.h"
 #include "scan/token_reader.h"
 #include "test_support.h"

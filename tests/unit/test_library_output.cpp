@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/images.h"
 #include "writer/padstacks.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "reader/board_objects.h"
 #include "reader/frame.h"
 #include "reader/styles.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "reader/components.h"
 #include "reader/patterns.h"
 #include "scan/token_reader.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/picture.h"
 #include "test_support.h"

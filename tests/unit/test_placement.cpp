@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/placement.h"
 #include "test_support.h"

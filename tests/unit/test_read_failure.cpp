@@ -13,7 +13,7 @@
 #endif
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "reader/frame.h"
 #include "scan/read_failure.h"
 #include "scan/token_reader.h"

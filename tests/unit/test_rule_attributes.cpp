@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "reader/class_rules.h"
 #include "reader/rule_attributes.h"
 #include "scan/numbers.h"

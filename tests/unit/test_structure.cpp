@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/structure.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/wiring.h"
 #include "test_support.h"

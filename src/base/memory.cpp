@@ -1,7 +1,7 @@
 // The free-memory figure: the system's available memory (MemAvailable of
 // /proc/meminfo) in bytes, capped to an unsigned 32-bit count. It feeds only
 // the "bytes free" and "bytes used" lines and the reading-aborted message.
-#include "driver/memory.h"
+#include "base/memory.h"
 
 #include <fstream>
 #include <limits>
