@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "scan/token_reader.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "scan/token_reader.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "scan/ascii_case.h"
 #include "scan/token_reader.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/options.h"
 #include "writer/frame.h"
 

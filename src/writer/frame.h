@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/options.h"
 #include "base/report.h"
 #include "base/text_out.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "writer/frame.h"
 #include "writer/shapes.h"

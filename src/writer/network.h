@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "writer/frame.h"
 

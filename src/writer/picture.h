@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/options.h"
 #include "base/report.h"
 

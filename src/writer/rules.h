@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "writer/frame.h"
 
 // Whose rule set is written: a net entry also gets the "(type fix)" line.

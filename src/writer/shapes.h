@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "writer/frame.h"
 
 // An axis-aligned rectangle in design units.

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "writer/frame.h"
 #include "writer/shapes.h"

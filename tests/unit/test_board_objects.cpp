@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "reader/board_objects.h"
 #include "scan/token_reader.h"

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "writer/frame.h"
 #include "writer/images.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "writer/frame.h"
 #include "writer/network.h"

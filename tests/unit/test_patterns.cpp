@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "reader/components.h"
 #include "reader/patterns.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/options.h"
 #include "base/report.h"
 #include "writer/frame.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "writer/frame.h"
 #include "writer/placement.h"

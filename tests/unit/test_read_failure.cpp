@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "reader/frame.h"
 #include "scan/read_failure.h"

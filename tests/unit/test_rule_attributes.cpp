@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "reader/class_rules.h"
 #include "reader/rule_attributes.h"

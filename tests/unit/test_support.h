@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/options.h"
 #include "base/report.h"
 #include "scan/token_reader.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "base/report.h"
 #include "reader/frame.h"
 #include "scan/token_reader.h"
