@@ -7,7 +7,7 @@
 
 #include "design/design.h"
 #include "base/report.h"
-#include "writer/frame.h"
+#include "writer/design_stream.h"
 #include "writer/shapes.h"
 
 // Writes every image of the design, newest first. Always 0.

@@ -7,7 +7,7 @@
 
 #include "design/design.h"
 #include "base/report.h"
-#include "writer/frame.h"
+#include "writer/design_stream.h"
 
 int16_t write_network_section(DesignState& design, DesignStream& stream, Report& report);
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "design/design.h"
-#include "writer/frame.h"
+#include "writer/design_stream.h"
 
 // Whose rule set is written: a net entry also gets the "(type fix)" line.
 enum class RuleOwner { net, net_class };

@@ -9,7 +9,7 @@
 
 #include "design/design.h"
 #include "base/report.h"
-#include "writer/frame.h"
+#include "writer/design_stream.h"
 #include "writer/shapes.h"
 
 int16_t write_structure(DesignState& design, DesignStream& stream, Report& report);

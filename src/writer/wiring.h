@@ -5,6 +5,6 @@
 
 #include "design/design.h"
 #include "base/report.h"
-#include "writer/frame.h"
+#include "writer/design_stream.h"
 
 int16_t write_wiring(DesignState& design, DesignStream& stream, Report& report);

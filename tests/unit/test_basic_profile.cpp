@@ -16,6 +16,7 @@
 #include "driver/command_line.h"
 #include "writer/basic_profile.h"
 #include "writer/padstacks.h"
+#include "writer/shapes.h"
 #include "test_support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "base/report.h"
 #include "writer/frame.h"
 #include "writer/images.h"
+#include "writer/library.h"
 #include "writer/padstacks.h"
 #include "test_support.h"
 

@@ -7,6 +7,7 @@
 
 #include "design/design.h"
 #include "base/report.h"
+#include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "writer/network.h"
 #include "test_support.h"

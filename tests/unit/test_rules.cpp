@@ -5,6 +5,7 @@
 #include <string>
 
 #include "design/design.h"
+#include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "writer/rules.h"
 #include "test_support.h"

@@ -11,6 +11,7 @@
 #include "base/report.h"
 #include "reader/frame.h"
 #include "scan/token_reader.h"
+#include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "test_support.h"
 
