@@ -10,6 +10,7 @@
 #include "driver/command_line.h"
 #include "base/memory.h"
 #include "reader/frame.h"
+#include "scan/read_failure.h"
 #include "writer/frame.h"
 #include "writer/picture.h"
 

@@ -11,6 +11,7 @@
 
 #include "design/design.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 
 // What an item reader gives back. list_ended: the reader has consumed the

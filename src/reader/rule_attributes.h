@@ -11,6 +11,7 @@
 #include "design/design.h"
 #include "base/report.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 
 // ---- The attr entry: (attr name value ...) ----

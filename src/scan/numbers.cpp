@@ -11,6 +11,7 @@
 #include "design/design.h"
 #include "scan/ascii_case.h"
 #include "scan/float_narrowing.h"
+#include "scan/read_failure.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/report.h"
-#include "scan/read_failure.h"
+#include "scan/reading_context.h"
 
 enum TokenKind : int32_t {
   token_none = 0,
