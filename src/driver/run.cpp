@@ -12,7 +12,7 @@
 #include "reader/frame.h"
 #include "scan/read_failure.h"
 #include "writer/frame.h"
-#include "writer/picture.h"
+#include "picture/picture.h"
 
 namespace {
 

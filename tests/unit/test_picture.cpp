@@ -15,7 +15,7 @@
 #include "base/options.h"
 #include "base/report.h"
 #include "writer/frame.h"
-#include "writer/picture.h"
+#include "picture/picture.h"
 #include "test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // visible blank, other control bytes (the apostrophe code among them) as
 // their control pictures and bytes 0x80-0xFF as the Latin-1 characters, all
 // as character references, so the file itself stays ASCII.
-#include "writer/picture.h"
+#include "picture/picture.h"
 
 #include <algorithm>
 #include <charconv>
