@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/options.h"
-#include "driver/report.h"
+#include "base/options.h"
+#include "base/report.h"
 
 // Cuts the name down to its first run of characters that are not double
 // quotes. An empty name, or one made only of double quotes, stays as it is.

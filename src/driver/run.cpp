@@ -10,8 +10,9 @@
 #include "driver/command_line.h"
 #include "platform/platform.h"
 #include "reader/frame.h"
+#include "scan/read_failure.h"
 #include "writer/frame.h"
-#include "writer/picture.h"
+#include "picture/picture.h"
 
 namespace {
 

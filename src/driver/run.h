@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 struct Run {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 #include "merge/merge_names.h"
 #include "merge/merge_numbers.h"
 #include "merge/merge_plan.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/options.h"
+#include "base/options.h"
 #include "session/session_records.h"
 
 template <class Record>

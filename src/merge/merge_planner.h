@@ -9,8 +9,8 @@
 #include <string>
 
 #include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "merge/merge_plan.h"
 #include "session/session_records.h"
 

@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "driver/text_out.h"
+#include "base/text_out.h"
 #include "writer/basic_profile.h"
 #include "writer/frame.h"
 

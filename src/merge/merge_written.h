@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "design/design_state.h"
-#include "driver/options.h"
+#include "base/options.h"
 #include "merge/merge_geometry.h"
 
 // How the design file writes numbers: the profile and, for the basic one,

@@ -11,6 +11,7 @@
 #include "reader/styles.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
+#include "scan/read_failure.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "reader/item_lists.h"
 
 #include "scan/numbers.h"
+#include "scan/read_failure.h"
 
 namespace {
 

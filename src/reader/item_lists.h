@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 
 // What an item reader gives back. list_ended: the reader has consumed the

@@ -12,6 +12,7 @@
 #include "reader/rule_attributes.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
+#include "scan/read_failure.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "reader/board_objects.h"
 #include "reader/item_lists.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 
 // ---- The attr entry: (attr name value ...) ----

@@ -10,6 +10,7 @@
 #include "reader/item_lists.h"
 #include "reader/patterns.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 
 namespace {
 

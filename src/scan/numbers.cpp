@@ -8,9 +8,10 @@
 #include <limits>
 #include <string>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "scan/ascii_case.h"
 #include "scan/float_narrowing.h"
+#include "scan/read_failure.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "driver/report.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/report.h"
-#include "scan/read_failure.h"
+#include "base/report.h"
+#include "scan/reading_context.h"
 
 enum TokenKind : int32_t {
   token_none = 0,

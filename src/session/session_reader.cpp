@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "driver/report.h"
+#include "base/report.h"
 #include "scan/ascii_case.h"
 #include "session/session_reasons.h"
 #include "session/session_scanner.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/session_lines.h"
 #include "session/session_records.h"
 
 struct Report;
@@ -23,14 +24,3 @@ int16_t read_session_file(const std::string& file_name, char design_quote, Sessi
 // The same over a text in memory; `file_name` is what the error line names.
 int16_t read_session_text(std::string_view text, const std::string& file_name,
                           char design_quote, Session& session, Report& report);
-
-// "# ERROR: FILE:LINE:COLUMN: REASON.\n" on the report stream.
-void report_session_failure(Report& report, const std::string& file_name, SessionPlace place,
-                            std::string_view reason);
-// "# WARNING: FILE:LINE:COLUMN: TEXT\n" on the report stream; the text
-// carries its own final period.
-void report_session_warning(Report& report, const std::string& file_name, SessionPlace place,
-                            std::string_view text);
-// A token or name as a reason shows it: in double quotes, cut to 40 bytes
-// with "..." after a cut, bytes below 32 and above 126 as \xHH.
-std::string printable_session_token(std::string_view token);

@@ -1,6 +1,6 @@
 // The "basic" output form: the quoting rule for names, the UTF-8 text of
-// names and stored texts, numbers with every step of the resolution, and the
-// test for pad and via styles without copper.
+// names and stored texts, and numbers with every step of the resolution; also
+// the default quoting of names, which the basic form replaces.
 #include "writer/basic_profile.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <cstdlib>
 
 #include "scan/ascii_case.h"
-#include "writer/shapes.h"
 
 namespace {
 
@@ -185,29 +184,29 @@ void put_number(DesignStream& stream, float value) {
   stream.out.put(number_text(text, stream, value));
 }
 
-bool style_has_copper(DesignState& design, const PadStyle& style) {
-  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
-    if (!is_copper_layer(*layer)) continue;
-    const Shape* signal_fallback = nullptr;
-    const Shape* plane_fallback = nullptr;
-    const Shape* shape = nullptr;
-    for (const Shape* candidate = style.shapes; candidate != nullptr; candidate = candidate->next) {
-      if (candidate->layer == layer->layer_number) {
-        shape = candidate;
-        break;
-      }
-      if (candidate->layer == all_signal_layers) signal_fallback = candidate;
-      if (candidate->layer == all_plane_layers) plane_fallback = candidate;
-    }
-    if (shape == nullptr) {
-      // The fallback goes by the type of the layer the number names, as
-      // shape_for_layer takes it.
-      const Layer* numbered = find_layer_by_number(design, layer->layer_number);
-      if (numbered == nullptr) continue;
-      if (numbered->layer_type == type_signal) shape = signal_fallback;
-      if (numbered->layer_type == type_plane) shape = plane_fallback;
-    }
-    if (shape != nullptr && shape_has_figure(shape->kind)) return true;
+namespace {
+
+constexpr char blank_code = '\x1f';
+constexpr char apostrophe_code = '\x1e';
+
+}  // namespace
+
+std::string_view quote_name(DesignStream& stream, std::string& name) {
+  // The basic form leaves the stored name alone and writes it in double
+  // quotes where a basic router needs them.
+  if (is_basic(stream)) return output_name(stream, name, NameRule::general);
+  bool has_parenthesis = false;
+  for (char& c : name) {
+    // Letters and digits lie above all four characters looked for.
+    if (static_cast<unsigned char>(c) > ')') continue;
+    if (c == ' ') c = blank_code;
+    else if (c == '\'') c = apostrophe_code;
+    else if (c == '(' || c == ')') has_parenthesis = true;
   }
-  return false;
+  if (!has_parenthesis) return name;
+  stream.quoted.clear();
+  stream.quoted.push_back('\'');
+  stream.quoted.append(name);
+  stream.quoted.push_back('\'');
+  return stream.quoted;
 }

@@ -1,8 +1,9 @@
-// The "basic" output form: a design file that routers reading only a basic
-// subset of the format load without loss. This unit holds the pieces that
-// form differs by: how a name is written (double quotes where such a router
-// needs them, UTF-8 text), numbers with every step of the resolution, and
-// which pad and via styles have copper at all. The writers ask here at the few places where the
+// How names and numbers are written under each output profile. The "basic"
+// output form is a design file that routers reading only a basic subset of
+// the format load without loss. This unit holds the pieces that form differs
+// by: how a name is written (double quotes where such a router needs them,
+// UTF-8 text) and numbers with every step of the resolution, beside the
+// default quoting of names. The writers ask here at the few places where the
 // basic form differs; under the default profile every helper writes exactly
 // what the default output always wrote.
 #pragma once
@@ -10,9 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
-#include "driver/options.h"
-#include "writer/frame.h"
+#include "writer/design_stream.h"
 
 // Where a name stands decides which characters force double quotes.
 enum class NameRule {
@@ -25,6 +24,11 @@ inline bool is_basic(const DesignStream& stream) {
   return stream.profile == OutputProfile::basic;
 }
 
+// Rewrites blanks (code 31) and apostrophes (code 30) in the stored name, for
+// good, and gives the name, in apostrophes when it holds a parenthesis. Under
+// the basic profile the stored name stays as it is and the name is given in
+// its basic form. The view is valid until the next call.
+std::string_view quote_name(DesignStream& stream, std::string& name);
 // True when `word` equals, ignoring ASCII letter case, a word that basic
 // routers reserve.
 bool is_reserved_word(std::string_view word);
@@ -69,8 +73,3 @@ struct NumberText {
 };
 // The number as put_number writes it to `stream`, held in `text`.
 std::string_view number_text(NumberText& text, const DesignStream& stream, float value);
-
-// True when some signal or plane layer gets a shape of the style that the
-// shape writer draws: a style without copper would give an empty padstack.
-// Looks up the shapes as shape_for_layer does, without making copies.
-bool style_has_copper(DesignState& design, const PadStyle& style);

@@ -1,15 +1,13 @@
 // The design file frame: creates the file, writes the "(PCB" line, the parser
 // and resolution sections, runs the section writers in their fixed order and
-// closes the list; also the name quoting and list wrapping every writer uses.
+// closes the list.
 #include "writer/frame.h"
 
-#include <algorithm>
-#include <limits>
-
-#include "driver/output_file.h"
+#include "base/output_file.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
 #include "writer/basic_profile.h"
+#include "writer/library.h"
 #include "writer/network.h"
 #include "writer/padstacks.h"
 #include "writer/placement.h"
@@ -17,10 +15,6 @@
 #include "writer/wiring.h"
 
 namespace {
-
-constexpr char blank_code = '\x1f';
-constexpr char apostrophe_code = '\x1e';
-constexpr int line_width = 75;
 
 using SectionWriter = int16_t (*)(DesignState&, DesignStream&, Report&);
 
@@ -50,11 +44,6 @@ const Resolution* resolution_for(const DesignState& design) {
   return nullptr;
 }
 
-int16_t clamp_to_short(long long value) {
-  return static_cast<int16_t>(std::clamp<long long>(value, std::numeric_limits<int16_t>::min(),
-                                                    std::numeric_limits<int16_t>::max()));
-}
-
 void report_unwritable(Report& report, const std::string& name) {
   report_text(report, "\nUnable to write to file " + name + "\n");
 }
@@ -72,45 +61,6 @@ int16_t write_sections(const Options& options, DesignState& design, DesignStream
 }
 
 }  // namespace
-
-std::string_view quote_name(DesignStream& stream, std::string& name) {
-  // The basic form leaves the stored name alone and writes it in double
-  // quotes where a basic router needs them.
-  if (is_basic(stream)) return output_name(stream, name, NameRule::general);
-  bool has_parenthesis = false;
-  for (char& c : name) {
-    // Letters and digits lie above all four characters looked for.
-    if (static_cast<unsigned char>(c) > ')') continue;
-    if (c == ' ') c = blank_code;
-    else if (c == '\'') c = apostrophe_code;
-    else if (c == '(' || c == ')') has_parenthesis = true;
-  }
-  if (!has_parenthesis) return name;
-  stream.quoted.clear();
-  stream.quoted.push_back('\'');
-  stream.quoted.append(name);
-  stream.quoted.push_back('\'');
-  return stream.quoted;
-}
-
-void write_token_list(DesignStream& stream, int16_t first, std::string_view text) {
-  const long long length = static_cast<long long>(text.size());
-  if (first == 1) {
-    stream.out.put(text);
-    stream.column = clamp_to_short(length);
-    stream.indent = stream.column;
-    return;
-  }
-  long long column = stream.column + length + 1;
-  if (column > line_width) {
-    stream.out.put_char('\n');
-    stream.out.put(std::string(static_cast<size_t>(std::max<int16_t>(stream.indent, 0)), ' '));
-    column = stream.indent + length + 1;
-  }
-  stream.column = clamp_to_short(column);
-  stream.out.put_char(' ');
-  stream.out.put(text);
-}
 
 int16_t write_design_file(const Options& options, DesignState& design, Report& report) {
   const std::string& output_name = *options.output_name;

@@ -190,3 +190,30 @@ void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, 
   const std::string_view layer_text = quote_name(stream, *layer);
   writer->write(Figure{stream, shape, layer_text, x_offset, y_offset});
 }
+
+bool style_has_copper(DesignState& design, const PadStyle& style) {
+  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
+    if (!is_copper_layer(*layer)) continue;
+    const Shape* signal_fallback = nullptr;
+    const Shape* plane_fallback = nullptr;
+    const Shape* shape = nullptr;
+    for (const Shape* candidate = style.shapes; candidate != nullptr; candidate = candidate->next) {
+      if (candidate->layer == layer->layer_number) {
+        shape = candidate;
+        break;
+      }
+      if (candidate->layer == all_signal_layers) signal_fallback = candidate;
+      if (candidate->layer == all_plane_layers) plane_fallback = candidate;
+    }
+    if (shape == nullptr) {
+      // The fallback goes by the type of the layer the number names, as
+      // shape_for_layer takes it.
+      const Layer* numbered = find_layer_by_number(design, layer->layer_number);
+      if (numbered == nullptr) continue;
+      if (numbered->layer_type == type_signal) shape = signal_fallback;
+      if (numbered->layer_type == type_plane) shape = plane_fallback;
+    }
+    if (shape != nullptr && shape_has_figure(shape->kind)) return true;
+  }
+  return false;
+}

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "driver/command_line.h"
 #include "writer/basic_profile.h"
 #include "writer/padstacks.h"
+#include "writer/shapes.h"
 #include "test_support.h"
 
 namespace {

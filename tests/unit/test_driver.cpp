@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/report.h"
+#include "base/report.h"
+#include "platform/platform.h"
 #include "driver/run.h"
-#include "driver/text_out.h"
+#include "base/text_out.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "scan/float_narrowing.h"
 #include "scan/numbers.h"
 #include "test_support.h"

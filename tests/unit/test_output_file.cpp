@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "driver/output_file.h"
+#include "base/output_file.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include <unistd.h>
 #endif
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/frame.h"
 #include "scan/read_failure.h"
 #include "scan/token_reader.h"

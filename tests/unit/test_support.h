@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 #include "writer/frame.h"
 

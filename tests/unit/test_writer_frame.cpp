@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/frame.h"
 #include "scan/token_reader.h"
+#include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
 // The report stream of a run and the numbered message catalogue shared by the
 // reader, the writer and the driver.
-#include "driver/report.h"
+#include "base/report.h"
 
 #include <cstdio>
 #include <string>

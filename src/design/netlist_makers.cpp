@@ -1,6 +1,6 @@
 // Component instances, nets and their nodes, net classes and class-to-class
 // rules, with the case-insensitive lookups of instances and nets.
-#include "design/netlist_records.h"
+#include "design/netlist_makers.h"
 
 #include "design/design_state.h"
 #include "design/record_store.h"

@@ -1,5 +1,5 @@
 // Layers in stack order with their lookups, points, shapes and board pads.
-#include "design/board_records.h"
+#include "design/board_makers.h"
 
 #include "design/design_state.h"
 #include "design/record_store.h"

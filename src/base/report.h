@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/text_out.h"
+#include "base/text_out.h"
 
 enum MessageNumber : int32_t {
   msg_memory_shortage = 1,

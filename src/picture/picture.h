@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/options.h"
+#include "base/report.h"
 
 // Draws the design into the file named by options.svg_name, with the design
 // name that the design file carries (options.input_name). Call it only after

@@ -1,9 +1,10 @@
 // Pad and via styles, pattern definitions, component definitions, images and
 // attributes, with their lookups (hash indexes giving the newest record).
-#include "design/library_records.h"
+#include "design/library_makers.h"
 
 #include <cstdio>
 
+#include "design/board_makers.h"
 #include "design/design_state.h"
 #include "design/record_store.h"
 #include "scan/ascii_case.h"

@@ -1,7 +1,7 @@
 // Buffered text output for the design file and the report stream. Bytes
 // collect in an own buffer and go to the C stream in large chunks; the first
 // failed write is remembered so that closing can tell a full disk from success.
-#include "driver/text_out.h"
+#include "base/text_out.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 // Writing an output through a temporary file beside it, replaced over the
 // output once complete.
-#include "driver/output_file.h"
+#include "base/output_file.h"
 
 #include <cstdio>
 

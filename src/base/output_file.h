@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/text_out.h"
+#include "base/text_out.h"
 
 // One output being written. A temporary file still there when the record
 // ends (a run cut short by a memory shortage) is abandoned then.
