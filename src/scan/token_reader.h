@@ -41,6 +41,23 @@ struct Token {
   int32_t kind = token_word;
   int32_t integer_value = 0;
   float real_value = 0.0f;
+  // Where the token begins in the line (its opening quote, if it has one).
+  int32_t line_position = 0;
+};
+
+// A piece of a logical line copied from the input: the line's characters
+// from `line_position` on come from the input's bytes from `input_offset` on.
+struct LineSegment {
+  size_t line_position = 0;
+  int64_t input_offset = 0;
+};
+
+// A place in the input as an editor shows it: the physical line (every line
+// end counts, also one that a backslash joins) and the byte column, both
+// counted from 1.
+struct TextPosition {
+  int32_t line = 0;
+  int32_t column = 0;
 };
 
 // How split_line treats a character. char_stop marks the bytes that a line
@@ -63,13 +80,21 @@ struct TokenReader {
   std::string current_file_name;
   int32_t line_number = 0;
 
-  // Block buffer of raw input bytes.
+  // Block buffer of raw input bytes; block_offset is the input offset of
+  // the block's first byte.
   std::vector<char> block;
   size_t block_pos = 0;
   size_t block_len = 0;
+  int64_t block_offset = 0;
   bool source_ended = false;
 
   std::string line_buffer;
+  // Where the current line came from: a line taken straight from the block
+  // begins at line_offset; a logical line read into line_buffer is mapped
+  // back piece by piece through line_segments.
+  bool line_is_logical = false;
+  int64_t line_offset = 0;
+  std::vector<LineSegment> line_segments;
   std::vector<Token> token_table;
   int32_t token_count = 0;
   int32_t token_index = 0;
@@ -146,6 +171,24 @@ void unread_token(TokenReader& reader);
 // 0 once a token equal to the keyword (ignoring case) has been consumed;
 // 1 when the input ends first.
 int16_t scan_to_token(TokenReader& reader, std::string_view keyword);
+// The input offset of the first character of the token handed out last (the
+// opening quote of a quoted token); the end of input when no token of the
+// current line has been handed out and none is left.
+int64_t last_token_offset(const TokenReader& reader);
+// The input offset of the token next_token would hand out, or the end of
+// input when none is left. Loads the next line when the current one is used
+// up; the token itself stays unread.
+int64_t next_token_offset(TokenReader& reader);
+// The number of bytes of input read so far: the whole input once it has
+// ended.
+int64_t input_end_offset(const TokenReader& reader);
+// The physical line and column of an input offset, found by reading the
+// input again from its start. An offset at or past the end gives the last
+// line and the column after its last character.
+TextPosition position_of_offset(const TokenReader& reader, int64_t offset);
+// The same over a text held in memory.
+TextPosition position_in_text(std::string_view text, int64_t offset);
+
 // Consumes up to and including the ")" closing the current list.
 // 0 on success, -1 when the input ends first.
 int16_t skip_to_close(TokenReader& reader);

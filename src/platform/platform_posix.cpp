@@ -1,0 +1,68 @@
+// The POSIX side of the platform unit.
+#ifndef _WIN32
+
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The folder part of a name, with its final separator ("" for none).
+std::string folder_of(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string base_of(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The bits a newly created file gets: 0666 less the process's mask.
+mode_t new_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+bool exists_as_non_regular_file(const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) return false;
+  return !S_ISREG(info.st_mode);
+}
+
+std::FILE* create_temporary_beside(const std::string& target, bool /*text*/,
+                                   std::string& temporary_name) {
+  std::string pattern = folder_of(target) + "." + base_of(target) + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int descriptor = mkstemp(name.data());
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    close(descriptor);
+    unlink(name.data());
+    return nullptr;
+  }
+  temporary_name.assign(name.data());
+  return file;
+}
+
+bool replace_with_temporary(const std::string& temporary, const std::string& target) {
+  struct stat info {};
+  const mode_t mode = stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : new_file_mode();
+  chmod(temporary.c_str(), mode);
+  return std::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+void remove_file(const std::string& name) { unlink(name.c_str()); }
+
+#endif

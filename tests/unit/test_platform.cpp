@@ -1,0 +1,43 @@
+// Platform unit: replacing an output through a temporary file beside it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "test_support.h"
+
+TEST(Platform, TemporaryReplacesTheTargetAndKeepsItsPermissionBits) {
+  ScratchDir dir("platform");
+  const std::string target = (dir.dir / "out.dsn").string();
+  ASSERT_TRUE(write_file(target, "old"));
+  chmod(target.c_str(), 0640);
+  std::string temporary;
+  std::FILE* file = create_temporary_beside(target, true, temporary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::filesystem::path(temporary).parent_path(), dir.dir);
+  std::fputs("new", file);
+  std::fclose(file);
+  EXPECT_EQ(read_file(target), "old");
+  ASSERT_TRUE(replace_with_temporary(temporary, target));
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  struct stat info {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(Platform, KindsOfExistingNames) {
+  ScratchDir dir("platform_kinds");
+  const std::string file = (dir.dir / "f").string();
+  ASSERT_TRUE(write_file(file, "x"));
+  EXPECT_FALSE(exists_as_non_regular_file(file));
+  EXPECT_FALSE(exists_as_non_regular_file((dir.dir / "missing").string()));
+  EXPECT_TRUE(exists_as_non_regular_file(dir.dir.string()));
+  EXPECT_TRUE(exists_as_non_regular_file("/dev/null"));
+  remove_file(file);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  remove_file(file);
+}
