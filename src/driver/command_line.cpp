@@ -50,6 +50,9 @@ constexpr NameOption name_options[] = {
     {"-log", "log file name", &Options::log_name, true, true, nullptr},
     {"-svg", "svg file name", &Options::svg_name, false, true, nullptr},
     {"-profile", "profile name", &Options::profile_name, false, false, check_profile},
+    // Read with the log name, so that a log that would overwrite the session
+    // file is refused before it is created.
+    {"-session", "session file name", &Options::session_name, true, true, nullptr},
 };
 
 const NameOption* find_name_option(std::string_view word) {
@@ -168,6 +171,7 @@ int16_t parse_command_line(Options& options, Report& report,
   options.log_name.reset();
   options.svg_name.reset();
   options.profile_name.reset();
+  options.session_name.reset();
   options.profile = OutputProfile::quorvane;
 
   size_t first = 0;
@@ -184,6 +188,12 @@ int16_t parse_command_line(Options& options, Report& report,
   if (options.log_name.has_value() && !options.log_name->empty() &&
       options.input_name.has_value() && names_same_file(*options.log_name, *options.input_name)) {
     report_text(report, "# ERROR: Log and input files have same names.\n");
+    return 1;
+  }
+  if (options.log_name.has_value() && !options.log_name->empty() &&
+      options.session_name.has_value() &&
+      names_same_file(*options.log_name, *options.session_name)) {
+    report_text(report, "# ERROR: Log and session files have same names.\n");
     return 1;
   }
   open_log(options, report);
