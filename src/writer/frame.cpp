@@ -33,13 +33,21 @@ struct Resolution {
   std::string_view unit_word;  // file units, compared ignoring case
   std::string_view line;
   std::string_view basic_line;  // basic routers know inches by their full word
+  int16_t decimals;             // the steps per unit of the line, as a power of ten
 };
 
 constexpr Resolution resolutions[] = {
-    {"in", " (resolution IN 100000)\n", " (resolution inch 100000)\n"},
-    {"mil", " (resolution MIL 100)\n", " (resolution MIL 100)\n"},
-    {"mm", " (resolution MM 1000)\n", " (resolution MM 1000)\n"},
+    {"in", " (resolution IN 100000)\n", " (resolution inch 100000)\n", 5},
+    {"mil", " (resolution MIL 100)\n", " (resolution MIL 100)\n", 2},
+    {"mm", " (resolution MM 1000)\n", " (resolution MM 1000)\n", 3},
 };
+
+const Resolution* resolution_for(const DesignState& design) {
+  const std::string_view units = effective_file_units(design);
+  for (const Resolution& resolution : resolutions)
+    if (equals_ignore_case(units, resolution.unit_word)) return &resolution;
+  return nullptr;
+}
 
 int16_t clamp_to_short(long long value) {
   return static_cast<int16_t>(std::clamp<long long>(value, std::numeric_limits<int16_t>::min(),
@@ -107,6 +115,7 @@ int16_t write_design_file(const Options& options, DesignState& design, Report& r
   const std::string& output_name = *options.output_name;
   DesignStream stream;
   stream.profile = options.profile;
+  stream.decimals = resolution_decimals(design);
   if (!stream.out.open_file(output_name)) {
     report_unwritable(report, output_name);
     return 1;
@@ -158,12 +167,12 @@ int16_t write_parser_section(DesignState& design, DesignStream& stream, Report& 
 int16_t write_resolution_section(const DesignState& design, DesignStream& stream,
                                  Report& report) {
   report_text(report, "# Writing resolution section.\n");
-  const std::string_view units = effective_file_units(design);
-  for (const Resolution& resolution : resolutions) {
-    if (equals_ignore_case(units, resolution.unit_word)) {
-      stream.out.put(is_basic(stream) ? resolution.basic_line : resolution.line);
-      break;
-    }
-  }
+  if (const Resolution* resolution = resolution_for(design))
+    stream.out.put(is_basic(stream) ? resolution->basic_line : resolution->line);
   return 0;
+}
+
+int16_t resolution_decimals(const DesignState& design) {
+  const Resolution* resolution = resolution_for(design);
+  return resolution != nullptr ? resolution->decimals : default_resolution_decimals;
 }

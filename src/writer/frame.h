@@ -12,6 +12,10 @@
 #include "driver/report.h"
 #include "driver/text_out.h"
 
+// The decimals of the file units "mil", which a design without a fileUnits
+// entry is in.
+constexpr int16_t default_resolution_decimals = 2;
+
 struct DesignStream {
   TextOut out;
   OutputProfile profile = OutputProfile::quorvane;
@@ -20,6 +24,9 @@ struct DesignStream {
   int16_t indent = 0;
   // Holds the quoted form of the last name passed to quote_name.
   std::string quoted;
+  // Decimals of a number under the basic profile: one per power of ten of
+  // the resolution's steps per unit (resolution_decimals).
+  int16_t decimals = default_resolution_decimals;
 };
 
 // Rewrites blanks (code 31) and apostrophes (code 30) in the stored name, for
@@ -35,3 +42,6 @@ int16_t write_design_file(const Options& options, DesignState& design, Report& r
 int16_t write_parser_section(DesignState& design, DesignStream& stream, Report& report,
                              const Options& options);
 int16_t write_resolution_section(const DesignState& design, DesignStream& stream, Report& report);
+// How many decimals one step of the resolution line takes in the design's
+// file units (MIL 100: 2, MM 1000: 3, IN 100000: 5).
+int16_t resolution_decimals(const DesignState& design);

@@ -1216,6 +1216,7 @@ int16_t write_picture(const Options& options, DesignState& design, Report& repor
   const std::string name = options.svg_name.value_or("");
   Picture picture(design);
   picture.stream.profile = options.profile;
+  picture.stream.decimals = resolution_decimals(design);
   if (!picture.out().open_file(name)) {
     report_unwritable(report, name);
     return 1;

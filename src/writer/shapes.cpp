@@ -95,8 +95,8 @@ void write_point_list_figure(const Figure& figure, std::string_view keyword, boo
   NumberText y_text;
   char item[2 * sizeof(NumberText) + 1];
   for (const Point* point = figure.shape.first_point; point != nullptr; point = point->next) {
-    const std::string_view x = number_text(x_text, stream.profile, negate_x ? -point->x : point->x);
-    const std::string_view y = number_text(y_text, stream.profile, point->y);
+    const std::string_view x = number_text(x_text, stream, negate_x ? -point->x : point->x);
+    const std::string_view y = number_text(y_text, stream, point->y);
     // "x y" as one item of the list.
     std::memcpy(item, x.data(), x.size());
     item[x.size()] = ' ';
