@@ -478,7 +478,8 @@ int16_t read_wire(ReadState& state, const SessionToken& keyword) {
   SessionToken figure;
   bool closed = false;
   if (next_item(state, figure, closed) != 0) return 1;
-  if (closed) return fail(state, figure.place, reason_no_figure);
+  if (closed || equals_ignore_case(figure.value, "type"))
+    return fail(state, figure.place, reason_no_figure);
   SessionItem item;
   if (read_figure(state, figure, item) != 0 || read_item_tail(state, item.type, true) != 0)
     return 1;
