@@ -14,6 +14,9 @@
 #   expect.out      optional: what the design file must hold
 #   outname         optional: the design file's name (default: the name after
 #                   -o, else the input name with its extension replaced by dsn)
+#   expect.files    optional: the names of every file the run folder holds
+#                   afterwards (hidden ones too), one per line, sorted; shows
+#                   that a failed run left no output and no temporary file
 # Standard error must stay empty. The figures of "N bytes free" and
 # "N bytes used" are masked on both sides.
 set -euo pipefail
@@ -98,6 +101,13 @@ if [[ -f "$case_dir/expect.out" ]]; then
     failed=1
   else
     compare "design file" "$case_dir/expect.out" "$work/run/$out_name"
+  fi
+fi
+
+if [[ -f "$case_dir/expect.files" ]]; then
+  if ! diff -u --label "expected files" --label "actual files" "$case_dir/expect.files" \
+      <(cd "$work/run" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort); then
+    failed=1
   fi
 fi
 
