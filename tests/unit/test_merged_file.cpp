@@ -2,7 +2,9 @@
 // of removed items and new entries with hand-made plans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "driver/text_out.h"
 #include "merge/merge_plan.h"
 #include "merge/merged_file.h"
+#include "merge/merged_output.h"
 #include "reader/frame.h"
 #include "scan/token_reader.h"
 #include "test_support.h"
@@ -240,6 +243,41 @@ TEST(MergedFile, IndentationOfTheFirstItemThatBeginsALine) {
   EXPECT_EQ(item_indentation("  (multiLayer (via))", 3, 19), "    ");
   EXPECT_EQ(new_line_end("a\r\nb\n"), "\r\n");
   EXPECT_EQ(new_line_end("a\nb\r\n"), "\n");
+}
+
+// The merged file replaces an existing output only once it has been written
+// whole and reads back; otherwise the output stays as it was and no
+// temporary file is left beside it.
+TEST(MergedOutput, ReplacesTheOutputOnlyWhenItReadsBack) {
+  ScratchDir scratch;
+  const std::string input = (scratch.dir / "in.pcb").string();
+  const std::string output = (scratch.dir / "out.pcb").string();
+  ASSERT_TRUE(write_file(input, board));
+  ASSERT_TRUE(write_file(output, "old"));
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
+
+  Merged m(board);
+  m.add(entry_on_layer, 1, "(line (pt 1 2");  // an entry that breaks the file
+  CapturedReport captured;
+  DesignState read_back;
+  EXPECT_EQ(write_merged_file(input, output, m.design, m.plan, read_back, captured.report), 1);
+  EXPECT_NE(captured.console_text().find("# ERROR: the merged file does not read back: "),
+            std::string::npos)
+      << captured.console_text();
+  EXPECT_EQ(read_file(output), "old");
+  EXPECT_EQ(files(), before);
+
+  m.plan.added.back().text = "(line (pt 1 2) (pt 3 4) (width 5))";
+  EXPECT_EQ(write_merged_file(input, output, m.design, m.plan, read_back, captured.report), 0);
+  EXPECT_EQ(read_file(output), m.spliced());
+  EXPECT_EQ(files(), before);
 }
 
 }  // namespace
