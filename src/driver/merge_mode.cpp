@@ -213,6 +213,9 @@ int merge_session(Run& run, uint32_t free_at_start) {
   if (read_design(run) != 0) return 1;
   if (read_session(merge) != 0) return 1;
   if (plan(merge) != 0) return 1;
+  // The plan holds all the merge needs of the session; its records go before
+  // the merged file is read back into a second design.
+  merge.session = Session{};
   if (write_and_draw(merge) != 0) return 1;
 
   const uint32_t free_at_end = available_memory();
