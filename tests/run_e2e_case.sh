@@ -14,9 +14,9 @@
 #   expect.out      optional: what the design file must hold
 #   outname         optional: the design file's name (default: the name after
 #                   -o, else the input name with its extension replaced by dsn)
-#   expect.files    optional: the names of every file the run folder holds
-#                   afterwards (hidden ones too), one per line, sorted; shows
-#                   that a failed run left no output and no temporary file
+#   expect.files    optional: every file the run folder holds afterwards, one
+#                   name a line in sorted order, leaving out the case's own
+#                   files (args, stdin, expect.*, logname, outname)
 # Standard error must stay empty. The figures of "N bytes free" and
 # "N bytes used" are masked on both sides.
 set -euo pipefail
@@ -105,8 +105,10 @@ if [[ -f "$case_dir/expect.out" ]]; then
 fi
 
 if [[ -f "$case_dir/expect.files" ]]; then
+  (cd "$work/run" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort |
+    grep -v -x -E 'args|stdin|expect\..*|logname|outname' || true) > "$work/files"
   if ! diff -u --label "expected files" --label "actual files" "$case_dir/expect.files" \
-      <(cd "$work/run" && find . -mindepth 1 -printf '%P\n' | LC_ALL=C sort); then
+    "$work/files"; then
     failed=1
   fi
 fi

@@ -88,6 +88,7 @@ void report_message(Report& report, int32_t number,
       report_text(report, "# ERROR: Message " + std::to_string(number) + " not defined.\n");
     return;
   }
+  if (number == msg_memory_shortage) report.memory_ran_short = true;
   if (number == msg_reading_aborted) {
     // The free-memory figure is the one at the moment of printing.
     std::string_view name = args.size() > 0 ? args.begin()[0] : std::string_view();

@@ -23,6 +23,8 @@ struct Report {
   TextOut console;
   TextOut log;
   bool log_open = false;
+  // Set once message 1 has been printed: memory ran short.
+  bool memory_ran_short = false;
 
   Report();
   TextOut& stream() { return log_open ? log : console; }

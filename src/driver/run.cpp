@@ -101,6 +101,12 @@ int16_t write_picture_of_run(Run& run) {
 int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) {
   const uint32_t free_at_start = available_memory();
 
+  // The usage and version words answer before the banner and before any
+  // file is opened.
+  if (const std::optional<std::string> information = requested_information(args)) {
+    report_text(run.report, *information);
+    return 0;
+  }
   if (parse_command_line(run.options, run.report, args) != 0) return 1;
   if (!run.options.input_name.has_value() && prompt_for_input_name(run, input) != 0) return 1;
   if (run.options.session_name.has_value()) return merge_session(run, free_at_start);
@@ -115,6 +121,7 @@ int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) 
   // Basic routers do not read quarter arcs.
   run.design.arcs_as_paths = run.options.profile == OutputProfile::basic;
   if (read_design_file(*run.options.input_name, run.tokens, run.design, run.report) != 0) {
+    report_read_failure(run.report, run.tokens, *run.options.input_name);
     report_message(run.report, msg_reading_aborted,
                    {run.tokens.current_file_name, std::to_string(run.tokens.line_number)});
     return 1;

@@ -92,6 +92,11 @@ void TextOut::attach(std::FILE* stream) {
   size_ = 0;
 }
 
+void TextOut::adopt(std::FILE* file) {
+  attach(file);
+  owns_file_ = file != nullptr;
+}
+
 void TextOut::drain() {
   if (size_ == 0) return;
   if (file_ == nullptr) {

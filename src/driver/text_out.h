@@ -19,6 +19,8 @@ class TextOut {
   bool open_file(const std::string& path);
   // Writes to an already open C stream (standard output); never closes it.
   void attach(std::FILE* stream);
+  // Writes to an open file that the stream closes, as one from open_file.
+  void adopt(std::FILE* file);
   bool is_open() const { return file_ != nullptr; }
 
   // Both copy into the buffer inline while the text fits.

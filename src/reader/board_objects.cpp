@@ -448,7 +448,11 @@ int16_t pad_style_ref(PadReading& reading, uint16_t mask) {
   std::string name;
   if (next_token(reading.tokens, name) != 0) return item_failed;
   PadStyle* style = find_pad_style(reading.design, name, mask);
-  if (style == nullptr) return item_failed;
+  if (style == nullptr) {
+    record_undefined(reading.tokens, mask == via_style ? Reference::via_style : Reference::pad_style,
+                     name);
+    return item_failed;
+  }
   style->flags |= padstack_wanted;
   if ((style->flags & in_via_list) == 0) style->flags |= in_spare_list;
   reading.style = style;
@@ -483,7 +487,14 @@ int16_t read_pad_or_via(TokenReader& tokens, DesignState& design, int16_t kind, 
                         bool must_be_placeable) {
   PadReading reading{tokens, design};
   if (read_item_list(reading, pad_rules) != 0) return 1;
-  if (must_be_placeable && (reading.style == nullptr || reading.position == nullptr)) return 1;
+  if (must_be_placeable && reading.style == nullptr) {
+    record_item_without(tokens, innermost_keyword(tokens), "padStyleRef or viaStyleRef");
+    return 1;
+  }
+  if (must_be_placeable && reading.position == nullptr) {
+    record_item_without(tokens, innermost_keyword(tokens), "pt");
+    return 1;
+  }
   BoardPad* pad = new_board_pad(design, list);
   if (pad == nullptr) return 1;
   pad->style = reading.style;
@@ -597,7 +608,10 @@ int16_t contents_text(ContentsReading& reading) {
 
 // Plane areas belong to the board; a footprint cannot carry one.
 int16_t contents_plane(ContentsReading& reading) {
-  if (!in_board_mode(reading)) return item_failed;
+  if (!in_board_mode(reading)) {
+    record_failure(reading.tokens, reason_not_allowed, {"planeObj", "a pattern definition"});
+    return item_failed;
+  }
   Shape* shape =
       read_plane_obj(reading.tokens, reading.design, reading.report, reading.layer_number);
   if (shape == nullptr) return item_failed;
@@ -689,9 +703,16 @@ Shape* read_polygon(TokenReader& tokens, DesignState& design, Report&, int16_t l
 
 Shape* read_poly_keep_out(TokenReader& tokens, DesignState& design, Report& report, int16_t layer) {
   std::string token;
-  if (next_token_is(tokens, "(", token) != 0) return nullptr;
+  const int16_t opened = next_token_is(tokens, "(", token);
+  if (opened != 0) {
+    if (opened == 1) record_failure(tokens, reason_expected_open, {"polyKeepOut", token});
+    return nullptr;
+  }
   if (next_token(tokens, token) != 0) return nullptr;
-  if (!equals_ignore_case(token, "poly") && !equals_ignore_case(token, "pcbPoly")) return nullptr;
+  if (!equals_ignore_case(token, "poly") && !equals_ignore_case(token, "pcbPoly")) {
+    record_failure(tokens, reason_expected_polygon, {innermost_place(tokens), token});
+    return nullptr;
+  }
   Shape* shape = read_polygon(tokens, design, report, layer);
   if (shape == nullptr || !close_follows(tokens)) return nullptr;
   return shape;

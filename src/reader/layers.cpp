@@ -59,10 +59,15 @@ constexpr ClearanceWord clearance_words[] = {
     {"viaToViaClearance", &LayerSettings::via_to_via_clearance},
 };
 
-float* clearance_field(LayerSettings& settings, std::string_view word) {
+const ClearanceWord* clearance_word(std::string_view word) {
   for (const ClearanceWord& row : clearance_words)
-    if (equals_ignore_case(word, row.keyword)) return &(settings.*row.field);
+    if (equals_ignore_case(word, row.keyword)) return &row;
   return nullptr;
+}
+
+float* clearance_field(LayerSettings& settings, std::string_view word) {
+  const ClearanceWord* row = clearance_word(word);
+  return row != nullptr ? &(settings.*row->field) : nullptr;
 }
 
 // Value words of layerType and layerBias; any other word leaves the field.
@@ -126,8 +131,10 @@ constexpr ItemRule<LayerReading> layer_rules[] = {
 };
 
 int16_t read_layer_item(LayerReading& reading, std::string_view keyword) {
-  if (float* clearance = clearance_field(reading.settings, keyword))
-    return read_closed_number(reading.tokens, reading.design, *clearance);
+  if (const ClearanceWord* clearance = clearance_word(keyword)) {
+    ItemScope open(reading.tokens, clearance->keyword);
+    return read_closed_number(reading.tokens, reading.design, reading.settings.*clearance->field);
+  }
   return read_item_by_rule(reading, layer_rules, keyword);
 }
 

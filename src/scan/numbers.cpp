@@ -116,10 +116,43 @@ void convert_to_file_units(const DesignState& design, std::string_view unit_word
   }
 }
 
+namespace {
+
+// A number token whose whole part has more digits than 32 bits hold
+// (the token reader's values of it have wrapped), or whose value is beyond
+// the range of a float.
+bool number_out_of_range(std::string_view text, float value) {
+  if (!std::isfinite(value)) return true;
+  if (text.size() < 10) return false;
+  size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '+' || text[at] == '-')) ++at;
+  while (at < text.size() && text[at] == '0') ++at;
+  uint64_t whole = 0;
+  for (; at < text.size() && ascii_is_digit(text[at]); ++at) {
+    whole = whole * 10u + static_cast<uint64_t>(text[at] - '0');
+    if (whole > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + 1u) return true;
+  }
+  const bool negative = text.find('-') < at;
+  return whole > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1u : 0u);
+}
+
+// The token just read is no number of the kind wanted, or one out of range.
+int16_t reject_number(TokenReader& reader, std::string_view text, ReasonKind kind) {
+  record_failure(reader, kind, {innermost_keyword(reader), text});
+  return 1;
+}
+
+}  // namespace
+
 int16_t read_real(TokenReader& reader, float& out) {
   std::string_view text;
   if (next_token_view(reader, text) != 0) return 1;
-  if (reader.kind != token_integer && reader.kind != token_real) return 1;
+  if (reader.kind != token_integer && reader.kind != token_real)
+    return reject_number(reader, text, reason_expected_number);
+  if (number_out_of_range(text, reader.real_value)) {
+    record_failure(reader, reason_number_out_of_range, {text, innermost_keyword(reader)});
+    return 1;
+  }
   out = reader.real_value;
   return 0;
 }
@@ -127,7 +160,15 @@ int16_t read_real(TokenReader& reader, float& out) {
 int16_t read_integer(TokenReader& reader, int32_t& out) {
   std::string_view text;
   if (next_token_view(reader, text) != 0) return 1;
-  if (reader.kind != token_integer) return 1;
+  if (reader.kind != token_integer) {
+    const ReasonKind kind =
+        reader.kind == token_real ? reason_expected_whole_number : reason_expected_number;
+    return reject_number(reader, text, kind);
+  }
+  if (number_out_of_range(text, reader.real_value)) {
+    record_failure(reader, reason_number_out_of_range, {text, innermost_keyword(reader)});
+    return 1;
+  }
   out = reader.integer_value;
   return 0;
 }

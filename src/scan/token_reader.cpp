@@ -513,6 +513,7 @@ void reset(TokenReader& reader) {
   reader.token_count = 0;
   reader.token_index = 0;
   reader.kind = token_none;
+  reader.context = ReadingContext();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/report.h"
+#include "scan/read_failure.h"
 
 enum TokenKind : int32_t {
   token_none = 0,
@@ -111,6 +112,9 @@ struct TokenReader {
   int32_t kind = token_none;
   int32_t integer_value = 0;
   float real_value = 0.0f;
+
+  // The items the readers have open, and why the reading failed.
+  ReadingContext context;
 
   TokenReader() = default;
   TokenReader(const TokenReader&) = delete;

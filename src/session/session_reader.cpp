@@ -32,6 +32,7 @@ struct ReadState {
   std::vector<OpenList> open;
   bool placement_seen = false;
   bool network_out_seen = false;
+  int32_t last_open_line = 0;  // of the last "(" that opens a list being read
 };
 
 using ListReader = int16_t (*)(ReadState&, const SessionToken& keyword);
@@ -77,8 +78,9 @@ std::string_view innermost_name(const ReadState& state) {
   return state.open.empty() ? std::string_view("session") : state.open.back().name;
 }
 
-void enter(ReadState& state, std::string name, SessionPlace opened) {
-  state.open.push_back(OpenList{std::move(name), opened.line});
+// A list whose keyword has just been read; it opened at the last "(".
+void enter(ReadState& state, std::string name) {
+  state.open.push_back(OpenList{std::move(name), state.last_open_line});
 }
 
 // The name of an unknown list as a reason shows it.
@@ -97,13 +99,18 @@ int16_t expect_close(ReadState& state) {
   return 0;
 }
 
+bool is_string_quote(const SessionToken& token) {
+  return token.kind == session_token_word && equals_ignore_case(token.value, "string_quote");
+}
+
 // Passes over the rest of the innermost list, its ")" included. The
 // character after a "string_quote" keyword is taken as it stands, so that
-// a quote character there does not open a string.
-int16_t skip_to_close(ReadState& state) {
+// a quote character there does not open a string (`raw_first`: the list
+// being passed over is such a list).
+int16_t skip_to_close(ReadState& state, bool raw_first = false) {
   int64_t depth = 1;
   bool after_open = false;
-  bool raw_next = false;
+  bool raw_next = raw_first;
   while (depth > 0) {
     const SessionToken token =
         raw_next ? next_raw_character(state.scanner) : next(state);
@@ -116,7 +123,7 @@ int16_t skip_to_close(ReadState& state) {
         --depth;
         break;
       case session_token_word:
-        raw_next = after_open && equals_ignore_case(token.value, "string_quote");
+        raw_next = after_open && is_string_quote(token);
         break;
       case session_token_quoted:
         break;
@@ -131,8 +138,8 @@ int16_t skip_to_close(ReadState& state) {
 }
 
 int16_t skip_list(ReadState& state, const SessionToken& keyword) {
-  enter(state, shown_keyword(keyword.value), keyword.place);
-  return skip_to_close(state);
+  enter(state, shown_keyword(keyword.value));
+  return skip_to_close(state, is_string_quote(keyword));
 }
 
 // The next item of a list: a list's keyword (its "(" read), or the list's
@@ -150,6 +157,7 @@ int16_t next_item(ReadState& state, SessionToken& token, bool& closed,
       return 0;
     }
     if (token.kind == session_token_open) {
+      state.last_open_line = token.place.line;
       token = next(state);
       if (is_text(token)) return 0;
       return fail_found(state, token, reason_list_keyword);
@@ -186,6 +194,10 @@ int16_t read_name(ReadState& state, std::string& name, SessionPlace* place = nul
 
 enum NumberParse { number_read, number_malformed, number_out_of_range };
 
+// No board comes near this many steps; below it every whole number of steps
+// is exact in a double, and the merge's conversions stay in range.
+constexpr double largest_number = 1e15;
+
 // An integer or a real with an optional sign and an optional exponent.
 NumberParse parse_number(std::string_view text, double& value) {
   size_t at = 0;
@@ -211,9 +223,9 @@ NumberParse parse_number(std::string_view text, double& value) {
   // from_chars takes no "+" sign.
   const size_t from = text[0] == '+' ? 1 : 0;
   const auto result = std::from_chars(text.data() + from, text.data() + text.size(), value);
-  if (result.ec == std::errc::result_out_of_range || !std::isfinite(value))
-    return number_out_of_range;
+  if (result.ec == std::errc::result_out_of_range) return number_out_of_range;
   if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return number_malformed;
+  if (!(std::fabs(value) <= largest_number)) return number_out_of_range;
   return number_read;
 }
 
@@ -248,7 +260,7 @@ bool is_unit_word(std::string_view word) {
 int16_t read_resolution(ReadState& state, const SessionToken& keyword,
                         SessionResolution& resolution, std::string_view list) {
   if (resolution.given) return fail(state, keyword.place, reason_second_list, {"resolution", list});
-  enter(state, "resolution", keyword.place);
+  enter(state, "resolution");
   const SessionToken unit = next(state);
   if (!is_text(unit)) return fail_found(state, unit, reason_name);
   if (!is_unit_word(unit.value)) return fail_found(state, unit, reason_unknown_unit);
@@ -264,8 +276,8 @@ int16_t read_resolution(ReadState& state, const SessionToken& keyword,
 
 // ---- placement ----
 
-int16_t read_lock_type(ReadState& state, const SessionToken& keyword) {
-  enter(state, "lock_type", keyword.place);
+int16_t read_lock_type(ReadState& state, const SessionToken&) {
+  enter(state, "lock_type");
   std::string word;
   if (read_name(state, word) != 0) return 1;
   if (equals_ignore_case(word, "position")) state.session.components.back().locked = true;
@@ -283,8 +295,8 @@ int16_t read_side(ReadState& state, std::string& side) {
   return 0;
 }
 
-int16_t read_place(ReadState& state, const SessionToken& keyword) {
-  enter(state, "place", keyword.place);
+int16_t read_place(ReadState& state, const SessionToken&) {
+  enter(state, "place");
   SessionComponentPlace place;
   if (read_name(state, place.reference, &place.place) != 0 || read_number(state, place.x) != 0 ||
       read_number(state, place.y) != 0 || read_side(state, place.side) != 0 ||
@@ -296,8 +308,8 @@ int16_t read_place(ReadState& state, const SessionToken& keyword) {
 }
 
 // The image of the component list being read, given to each place in it.
-int16_t read_component(ReadState& state, const SessionToken& keyword) {
-  enter(state, "component", keyword.place);
+int16_t read_component(ReadState& state, const SessionToken&) {
+  enter(state, "component");
   std::string image;
   if (read_name(state, image) != 0) return 1;
   static constexpr ListHandler component_items[] = {{"place", read_place}};
@@ -319,9 +331,10 @@ constexpr ListHandler placement_items[] = {
 };
 
 int16_t read_placement(ReadState& state, const SessionToken& keyword) {
-  if (state.placement_seen) return fail(state, keyword.place, reason_second_list, {"placement", "session"});
+  if (state.placement_seen)
+    return fail(state, keyword.place, reason_second_list, {"placement", "session"});
   state.placement_seen = true;
-  enter(state, "placement", keyword.place);
+  enter(state, "placement");
   SessionToken close;
   if (read_items(state, placement_items, close) != 0) return 1;
   if (!state.session.components.empty() && !state.session.placement_resolution.given)
@@ -338,16 +351,16 @@ int16_t read_pins(ReadState& state, const SessionToken& keyword) {
 
 constexpr ListHandler was_is_items[] = {{"pins", read_pins}};
 
-int16_t read_was_is(ReadState& state, const SessionToken& keyword) {
-  enter(state, "was_is", keyword.place);
+int16_t read_was_is(ReadState& state, const SessionToken&) {
+  enter(state, "was_is");
   SessionToken close;
   return read_items(state, was_is_items, close);
 }
 
 // ---- parser ----
 
-int16_t read_string_quote(ReadState& state, const SessionToken& keyword) {
-  enter(state, "string_quote", keyword.place);
+int16_t read_string_quote(ReadState& state, const SessionToken&) {
+  enter(state, "string_quote");
   const SessionToken quote = next_raw_character(state.scanner);
   if (quote.kind != session_token_word) return fail_found(state, quote, reason_quote_character);
   state.session.string_quote = quote.value[0];
@@ -357,16 +370,16 @@ int16_t read_string_quote(ReadState& state, const SessionToken& keyword) {
 
 constexpr ListHandler parser_items[] = {{"string_quote", read_string_quote}};
 
-int16_t read_parser(ReadState& state, const SessionToken& keyword) {
-  enter(state, "parser", keyword.place);
+int16_t read_parser(ReadState& state, const SessionToken&) {
+  enter(state, "parser");
   SessionToken close;
   return read_items(state, parser_items, close);
 }
 
 // ---- library_out ----
 
-int16_t read_padstack(ReadState& state, const SessionToken& keyword) {
-  enter(state, "padstack", keyword.place);
+int16_t read_padstack(ReadState& state, const SessionToken&) {
+  enter(state, "padstack");
   std::string name;
   if (read_name(state, name) != 0) return 1;
   state.session.padstacks.push_back(std::move(name));
@@ -375,8 +388,8 @@ int16_t read_padstack(ReadState& state, const SessionToken& keyword) {
 
 constexpr ListHandler library_items[] = {{"padstack", read_padstack}};
 
-int16_t read_library_out(ReadState& state, const SessionToken& keyword) {
-  enter(state, "library_out", keyword.place);
+int16_t read_library_out(ReadState& state, const SessionToken&) {
+  enter(state, "library_out");
   SessionToken close;
   return read_items(state, library_items, close);
 }
@@ -410,6 +423,7 @@ int16_t read_figure_numbers(ReadState& state, SessionItem& item) {
       return 0;
     }
     if (token.kind == session_token_open) {
+      state.last_open_line = token.place.line;
       const SessionToken keyword = next(state);
       if (!is_text(keyword)) return fail_found(state, keyword, reason_list_keyword);
       if (skip_list(state, keyword) != 0) return 1;
@@ -436,18 +450,27 @@ int16_t read_figure(ReadState& state, const SessionToken& keyword, SessionItem& 
   item.figure_word.assign(keyword.value);
   const FigureWord* known = known_figure(keyword.value);
   if (known == nullptr) {
+    // Only the warning needs it; its layer is kept when it has one.
     item.figure = figure_other;
-    return skip_list(state, keyword);
+    enter(state, shown_keyword(keyword.value));
+    const SessionScanner before = state.scanner;
+    const SessionToken layer = next(state);
+    if (is_text(layer)) {
+      item.layer.assign(layer.value);
+    } else {
+      state.scanner = before;
+    }
+    return skip_to_close(state);
   }
   item.figure = known->figure;
-  enter(state, std::string(known->word), keyword.place);
+  enter(state, std::string(known->word));
   if (read_figure_numbers(state, item) != 0) return 1;
   return check_figure_count(state, item);
 }
 
 // "(type WORD)", lowercased into `type`.
-int16_t read_type(ReadState& state, const SessionToken& keyword, std::string& type) {
-  enter(state, "type", keyword.place);
+int16_t read_type(ReadState& state, std::string& type) {
+  enter(state, "type");
   if (read_name(state, type) != 0) return 1;
   type = ascii_lowered(type);
   return expect_close(state);
@@ -463,7 +486,7 @@ int16_t read_item_tail(ReadState& state, std::string& type, bool is_wire) {
     if (closed) return 0;
     int16_t status = 0;
     if (equals_ignore_case(keyword.value, "type")) {
-      status = read_type(state, keyword, type);
+      status = read_type(state, type);
     } else if (is_wire && known_figure(keyword.value) != nullptr) {
       status = fail(state, keyword.place, reason_second_figure);
     } else {
@@ -473,8 +496,8 @@ int16_t read_item_tail(ReadState& state, std::string& type, bool is_wire) {
   }
 }
 
-int16_t read_wire(ReadState& state, const SessionToken& keyword) {
-  enter(state, "wire", keyword.place);
+int16_t read_wire(ReadState& state, const SessionToken&) {
+  enter(state, "wire");
   SessionToken figure;
   bool closed = false;
   if (next_item(state, figure, closed) != 0) return 1;
@@ -488,8 +511,8 @@ int16_t read_wire(ReadState& state, const SessionToken& keyword) {
 }
 
 // "(via PADSTACK X Y [X Y ...] ...)": one item for each place.
-int16_t read_via(ReadState& state, const SessionToken& keyword) {
-  enter(state, "via", keyword.place);
+int16_t read_via(ReadState& state, const SessionToken&) {
+  enter(state, "via");
   SessionItem via;
   via.kind = item_via;
   if (read_name(state, via.padstack, &via.place) != 0) return 1;
@@ -518,8 +541,8 @@ int16_t read_via(ReadState& state, const SessionToken& keyword) {
 
 constexpr ListHandler net_items[] = {{"wire", read_wire}, {"via", read_via}};
 
-int16_t read_net(ReadState& state, const SessionToken& keyword) {
-  enter(state, "net", keyword.place);
+int16_t read_net(ReadState& state, const SessionToken&) {
+  enter(state, "net");
   SessionNet net;
   if (read_name(state, net.name, &net.place) != 0) return 1;
   state.session.nets.push_back(std::move(net));
@@ -534,7 +557,7 @@ int16_t read_network_out(ReadState& state, const SessionToken& keyword) {
     return fail(state, keyword.place, reason_second_list, {"network_out", "routes"});
   state.network_out_seen = true;
   state.session.has_network_out = true;
-  enter(state, "network_out", keyword.place);
+  enter(state, "network_out");
   SessionToken close;
   return read_items(state, network_items, close);
 }
@@ -556,7 +579,7 @@ int16_t read_routes(ReadState& state, const SessionToken& keyword) {
   if (state.session.has_routes)
     return fail(state, keyword.place, reason_second_list, {"routes", "session"});
   state.session.has_routes = true;
-  enter(state, "routes", keyword.place);
+  enter(state, "routes");
   SessionToken close;
   if (read_items(state, routes_items, close) != 0) return 1;
   if (!state.session.has_network_out) return fail(state, close.place, reason_no_routes);
@@ -565,8 +588,8 @@ int16_t read_routes(ReadState& state, const SessionToken& keyword) {
   return 0;
 }
 
-int16_t read_base_design(ReadState& state, const SessionToken& keyword) {
-  enter(state, "base_design", keyword.place);
+int16_t read_base_design(ReadState& state, const SessionToken&) {
+  enter(state, "base_design");
   if (read_name(state, state.session.base_design) != 0) return 1;
   return expect_close(state);
 }
@@ -577,8 +600,8 @@ constexpr ListHandler session_items[] = {
     {"parser", read_parser},
 };
 
-int16_t read_session_list(ReadState& state, const SessionToken& keyword) {
-  enter(state, "session", keyword.place);
+int16_t read_session_list(ReadState& state, const SessionToken&) {
+  enter(state, "session");
   if (read_name(state, state.session.name) != 0) return 1;
   SessionToken close;
   if (read_items(state, session_items, close) != 0) return 1;
@@ -590,8 +613,9 @@ int16_t read_whole_file(ReadState& state) {
   const SessionToken open = next(state);
   if (open.kind == session_token_end) return fail(state, open.place, reason_empty_file);
   if (open.kind != session_token_open) return fail_found(state, open, reason_session_open);
+  state.last_open_line = open.place.line;
   // Until its keyword is read, the "(" counts as the session list's.
-  enter(state, "session", open.place);
+  enter(state, "session");
   const SessionToken keyword = next(state);
   if (!is_keyword(keyword, "session")) return fail_found(state, keyword, reason_session_keyword);
   state.open.pop_back();
@@ -606,7 +630,7 @@ int16_t read_whole_file(ReadState& state) {
 int16_t read_session_text(std::string_view text, const std::string& file_name,
                           char design_quote, Session& session, Report& report) {
   session = Session{};
-  ReadState state{SessionScanner{}, file_name, report, session, {}, false, false};
+  ReadState state{SessionScanner{}, file_name, report, session, {}, false, false, 0};
   start_scanner(state.scanner, text, design_quote);
   return read_whole_file(state);
 }

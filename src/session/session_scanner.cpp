@@ -9,9 +9,17 @@ int32_t clamped(int64_t value) {
   return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
-bool is_separator(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')';
-}
+// Which bytes end a word: blanks, line ends and parentheses.
+struct SeparatorTable {
+  bool ends_word[256] = {};
+  constexpr SeparatorTable() {
+    for (const unsigned char c : {' ', '\t', '\r', '\n', '(', ')'}) ends_word[c] = true;
+  }
+};
+
+constexpr SeparatorTable separators;
+
+bool is_separator(char c) { return separators.ends_word[static_cast<unsigned char>(c)]; }
 
 bool is_quote(const SessionScanner& scanner, char c) {
   return c == '"' || (scanner.second_quote != 0 && c == scanner.second_quote);
@@ -82,6 +90,9 @@ void start_scanner(SessionScanner& scanner, std::string_view text, char second_q
   scanner = SessionScanner{};
   scanner.text = text;
   scanner.second_quote = second_quote == '"' ? 0 : second_quote;
+  // A byte order mark that an editor put before the first list is passed
+  // over; columns still count its bytes.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") scanner.position = 3;
 }
 
 SessionToken next_session_token(SessionScanner& scanner) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "driver/output_file.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
 #include "writer/basic_profile.h"
@@ -116,7 +117,10 @@ int16_t write_design_file(const Options& options, DesignState& design, Report& r
   DesignStream stream;
   stream.profile = options.profile;
   stream.decimals = resolution_decimals(design);
-  if (!stream.out.open_file(output_name)) {
+  // Written whole or not at all: a failure leaves an earlier design file of
+  // the same name as it was.
+  ReplacingOutput output;
+  if (!open_replacing_output(stream.out, output, output_name, true)) {
     report_unwritable(report, output_name);
     return 1;
   }
@@ -130,12 +134,11 @@ int16_t write_design_file(const Options& options, DesignState& design, Report& r
   stream.out.put_char('\n');
 
   if (write_sections(options, design, stream, report) != 0) {
-    // The file stays as far as it was written.
-    stream.out.close();
+    abandon_replacing_output(stream.out, output);
     return 1;
   }
   stream.out.put(")\n");
-  if (!stream.out.close()) {
+  if (!commit_replacing_output(stream.out, output)) {
     report_unwritable(report, output_name);
     return 1;
   }

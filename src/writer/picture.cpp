@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "driver/output_file.h"
 #include "scan/float_narrowing.h"
 #include "writer/basic_profile.h"
 #include "writer/frame.h"
@@ -1217,13 +1218,14 @@ int16_t write_picture(const Options& options, DesignState& design, Report& repor
   Picture picture(design);
   picture.stream.profile = options.profile;
   picture.stream.decimals = resolution_decimals(design);
-  if (!picture.out().open_file(name)) {
+  ReplacingOutput output;
+  if (!open_replacing_output(picture.out(), output, name, true)) {
     report_unwritable(report, name);
     return 1;
   }
   report_text(report, "# Writing picture " + name + ".\n");
   draw(picture, options);
-  if (!picture.out().close()) {
+  if (!commit_replacing_output(picture.out(), output)) {
     report_unwritable(report, name);
     return 1;
   }

@@ -152,6 +152,7 @@ TEST(SessionReader, ReadsTheItemsOfANet) {
   EXPECT_EQ(items[1].coordinates.size(), 6u);
   EXPECT_EQ(items[2].figure, figure_other);
   EXPECT_EQ(items[2].figure_word, "rect");
+  EXPECT_EQ(items[2].layer, "Top");
   EXPECT_EQ(items[2].type, "fix");
   // A via with two places is one via at each.
   for (size_t i = 3; i < 5; ++i) {
@@ -165,7 +166,8 @@ TEST(SessionReader, ReadsTheItemsOfANet) {
 
 TEST(SessionReader, CountsPinSwapsAndSkipsUnknownLists) {
   const TextRead r = read_text(
-      "(session s (history (x (y \")\"))) (was_is (pins U1-1 U1-2) (gates a b) (pins U2-1 U2-2))"
+      "(session s (history (x (y \")\"))) (stuff (string_quote \")) (string_quote \")"
+      " (was_is (pins U1-1 U1-2) (gates a b) (pins U2-1 U2-2))"
       " (placement (resolution MM 1000) (component IMG (place U1 1 2 front 0 X (PN 5)"
       " (lock_type gate)) (extra)))"
       " (routes (resolution mil 100) (odd (network_out (net Z))) (network_out (net A))))");
@@ -189,10 +191,14 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
       {"", "t.ses:1:1: the session file is empty"},
       {"  \n\t\n", "t.ses:2:2: the session file is empty"},
       {"session s", "t.ses:1:1: expected \"(\" to open the session list, found \"session\""},
+      {"\xEF\xBB\xBFsession", "t.ses:1:4: expected \"(\" to open the session list, found "
+                                 "\"session\""},
       {"(sesion s)", "t.ses:1:2: expected \"session\" after \"(\", found \"sesion\""},
       {"(", "t.ses:1:2: the session file ends inside the session list, opened on line 1"},
       {"(session s\n (routes (resolution mil 100)\n  (network_out\n   (net A\n",
        "t.ses:4:10: the session file ends inside the net list, opened on line 4"},
+      {"(session s (routes (resolution mil 1) (network_out (\nnet A",
+       "t.ses:2:6: the session file ends inside the net list, opened on line 1"},
       {"(session s\n  (zone (a (b\n", "t.ses:2:14: the session file ends inside the zone list, "
                                       "opened on line 2"},
       {"(session s (placement))", "t.ses:1:23: the session file holds no routes"},
@@ -214,7 +220,8 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
        "t.ses:1:69: the side \"top\" is not front or back"},
       {"(session s (base_design a b))",
        "t.ses:1:27: expected \")\" to close the base_design list, found \"b\""},
-      {"(session s stray)", "t.ses:1:12: expected \"(\" or \")\" in the session list, found \"stray\""},
+      {"(session s stray)",
+       "t.ses:1:12: expected \"(\" or \")\" in the session list, found \"stray\""},
       {"(session s (()))", "t.ses:1:13: expected a keyword after \"(\", found \"(\""},
       {"(session )", "t.ses:1:10: a name was expected, found \")\""},
       {with_net("(wire (path Top 10 0 0 1O 0))"),
@@ -223,6 +230,8 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
        "t.ses:1:84: a number was expected, found \"\"5\"\""},
       {with_net("(wire (path Top 10 0 0 1e999 0))"),
        "t.ses:1:84: the number \"1e999\" is out of range"},
+      {with_net("(wire (path Top 10 0 0 -2e15 0))"),
+       "t.ses:1:84: the number \"-2e15\" is out of range"},
       {with_net("(wire (path Top 10 0 0 10))"),
        "t.ses:1:68: a path with an odd count of numbers"},
       {with_net("(wire (Polygon Top 0 0 0 10 0 5))"),
@@ -344,7 +353,8 @@ TEST(SessionReader, GivesTheSamePlacesWithCrLfLineEnds) {
     EXPECT_EQ(read_text(with_crlf(text)).console, read_text(text).console);
   }
   EXPECT_EQ(read_text("(session s\r\n  (routes\r\n").console,
-            "# ERROR: t.ses:2:10: the session file ends inside the routes list, opened on line 2.\n");
+            "# ERROR: t.ses:2:10: the session file ends inside the routes list, opened on line "
+            "2.\n");
 }
 
 TEST(SessionReader, CannotOpenAMissingFileOrAFolder) {
