@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "merge/merge_entries.h"
-#include "session/session_reader.h"
 #include "merge/merge_geometry.h"
 #include "merge/merge_written.h"
+#include "session/session_reader.h"
 #include "writer/basic_profile.h"
 #include "writer/shapes.h"
 
@@ -33,6 +33,10 @@ struct SessionCopper {
   double width = 0.0;
   std::vector<Vec> points;
 };
+
+// The cells of the point grids, in tolerances: wide enough that a query
+// mostly looks at one cell, narrow enough that a cell holds few points.
+constexpr double point_cells = 16.0;
 
 struct SessionSegment {
   uint32_t copper;
@@ -65,8 +69,8 @@ void warn_of_figure(Report& report, const std::string& file_name, const SessionN
 
 // The session's wires and vias in file order, the free-pad net passed over.
 std::vector<SessionCopper> resolve_session(const Session& session, const MergeNames& names,
-                                           const SessionScale& scale,
-                                           const std::string& file_name, Report& report) {
+                                           const SessionScale& scale, const std::string& file_name,
+                                           Report& report) {
   std::vector<SessionCopper> copper;
   for (const SessionNet& net : session.nets) {
     if (is_free_pad_net(names, net)) continue;
@@ -186,9 +190,7 @@ bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0;
 // ---------------------------------------------------------------------------
 // What the session holds.
 
-GridGroup wire_group(const Layer* layer, const Net* net) {
-  return GridGroup{layer, net, 0};
-}
+GridGroup wire_group(const Layer* layer, const Net* net) { return GridGroup{layer, net, 0}; }
 
 GridGroup design_wire_group(const LayersByNumber& layers, const Shape& shape) {
   return wire_group(layers.at(shape.layer), shape.net);
@@ -205,8 +207,15 @@ struct SessionIndex {
   PointGrid via_places;
 
   SessionIndex(const std::vector<SessionCopper>& pieces, double tol)
-      : copper(pieces), tolerance(tol), segment_ends(4 * tol), arc_ends(4 * tol),
-        poly_corners(4 * tol), via_places(4 * tol) {
+      : copper(pieces),
+        tolerance(tol),
+        segment_ends(point_cells * tol),
+        arc_ends(point_cells * tol),
+        poly_corners(point_cells * tol),
+        via_places(point_cells * tol) {
+    size_t points = 0;
+    for (const SessionCopper& piece : copper) points += piece.points.size();
+    segment_ends.reserve(2 * points);
     for (uint32_t id = 0; id < copper.size(); ++id) add(id);
   }
 
@@ -306,11 +315,9 @@ bool arc_is_held(const SessionIndex& session, const GridGroup& group, const Rout
 bool polygon_is_held(const SessionIndex& session, const GridGroup& group, const RoutedWire& wire) {
   if (wire.points.empty()) return false;
   bool held = false;
-  query_near(session.poly_corners, group, wire.points.front(), session.tolerance,
-             [&](uint32_t id) {
-               if (!held)
-                 held = polygons_agree(wire.points, session.copper[id].points, session.tolerance);
-             });
+  query_near(session.poly_corners, group, wire.points.front(), session.tolerance, [&](uint32_t id) {
+    if (!held) held = polygons_agree(wire.points, session.copper[id].points, session.tolerance);
+  });
   return held;
 }
 
@@ -369,9 +376,9 @@ struct KeptSegment {
   uint32_t first_point;
 };
 
-// Box grids give up on a segment that would fill more cells than this; such
-// a segment is looked at by every query of its group.
-constexpr int64_t most_cells_per_segment = 64;
+// The segment grid gives up on a segment longer than this many cells;
+// such a segment is looked at by every query of its group.
+constexpr int64_t most_pieces_per_segment = 4096;
 
 // The kept items indexed by where they lie.
 struct KeptIndex {
@@ -385,8 +392,16 @@ struct KeptIndex {
   PointGrid via_places;
 
   KeptIndex(const RoutedCopper& items, const LayersByNumber& layers, double tol, double cell)
-      : routed(items), tolerance(tol), segment_cells(cell), arc_ends(4 * tol),
-        polygon_corners(4 * tol), via_places(4 * tol) {
+      : routed(items),
+        tolerance(tol),
+        segment_cells(cell),
+        arc_ends(point_cells * tol),
+        polygon_corners(point_cells * tol),
+        via_places(point_cells * tol) {
+    size_t points = 0;
+    for (const RoutedWire& wire : routed.wires) points += wire.points.size();
+    segment_cells.reserve(2 * points);
+    via_places.reserve(routed.vias.size());
     for (uint32_t id = 0; id < routed.wires.size(); ++id)
       if (routed.wires[id].kept) add_wire(layers, id);
     for (uint32_t id = 0; id < routed.vias.size(); ++id)
@@ -398,20 +413,18 @@ struct KeptIndex {
     if (!(point.written == point.value)) grid.insert(group, point.written, id);
   }
 
+  // Indexed along its held points, reaching as far as the tolerance and the
+  // distance to the points as written.
   void add_segment(const GridGroup& group, uint32_t wire, uint32_t first) {
     const DesignPoint& a = routed.wires[wire].points[first];
     const DesignPoint& b = routed.wires[wire].points[first + 1];
-    Vec low{a.value.x, a.value.y};
-    Vec high = low;
-    for (const Vec& p : {a.value, a.written, b.value, b.written}) {
-      low = {std::fmin(low.x, p.x), std::fmin(low.y, p.y)};
-      high = {std::fmax(high.x, p.x), std::fmax(high.y, p.y)};
-    }
+    double reach = tolerance;
+    for (const DesignPoint* end : {&a, &b})
+      reach = std::fmax(reach, tolerance + std::fmax(std::fabs(end->written.x - end->value.x),
+                                                     std::fabs(end->written.y - end->value.y)));
     const auto id = static_cast<uint32_t>(segments.size());
     segments.push_back({wire, first});
-    const Vec reach_low{low.x - tolerance, low.y - tolerance};
-    const Vec reach_high{high.x + tolerance, high.y + tolerance};
-    if (!segment_cells.insert_box(group, reach_low, reach_high, id, most_cells_per_segment))
+    if (!segment_cells.insert_segment(group, a.value, b.value, reach, id, most_pieces_per_segment))
       long_segments[group].push_back(id);
   }
 
@@ -444,8 +457,9 @@ struct KeptIndex {
   }
 };
 
-// The cell of the segment grid: about the usual length of a kept segment,
-// and never below a few tolerances.
+// The cell of the segment grid: about twice the usual length of a kept
+// segment, and never below a few tolerances, so that a segment mostly meets
+// a handful of cells and a query looks at a few.
 double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   std::vector<double> lengths;
   for (const RoutedWire& wire : routed.wires) {
@@ -461,7 +475,7 @@ double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   if (!lengths.empty()) {
     auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
     std::nth_element(lengths.begin(), middle, lengths.end());
-    cell = std::fmax(cell, *middle);
+    cell = std::fmax(cell, 2 * *middle);
   }
   return cell;
 }
@@ -505,23 +519,20 @@ bool qarc_is_held(const KeptIndex& kept, const SessionCopper& piece) {
 bool poly_is_held(const KeptIndex& kept, const SessionCopper& piece) {
   if (piece.points.empty()) return false;
   bool held = false;
-  kept.polygon_corners.query(wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance,
-                             [&](uint32_t id) {
-                               if (!held)
-                                 held = polygons_agree(kept.routed.wires[id].points, piece.points,
-                                                       kept.tolerance);
-                             });
+  kept.polygon_corners.query(
+      wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance, [&](uint32_t id) {
+        if (!held)
+          held = polygons_agree(kept.routed.wires[id].points, piece.points, kept.tolerance);
+      });
   return held;
 }
 
 bool via_is_kept_there(const KeptIndex& kept, const SessionCopper& piece) {
   bool there = false;
-  kept.via_places.query(GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance,
-                        [&](uint32_t id) {
-                          if (!there)
-                            there = points_agree(kept.routed.vias[id].at, piece.points[0],
-                                                 kept.tolerance);
-                        });
+  kept.via_places.query(
+      GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance, [&](uint32_t id) {
+        if (!there) there = points_agree(kept.routed.vias[id].at, piece.points[0], kept.tolerance);
+      });
   return there;
 }
 
@@ -537,14 +548,14 @@ void add_entry(MergePlan& plan, MergeEntry entry) {
   plan.added.push_back(std::move(entry));
 }
 
-void add_path_entries(const KeptIndex& kept, const SessionScale& scale,
-                      const SessionCopper& piece, MergePlan& plan) {
+void add_path_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
+                      MergePlan& plan) {
   const std::vector<double>& numbers = piece.item->coordinates;
   for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
+    if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
     const EntryPoint a = entry_point(scale, numbers, i);
     const EntryPoint b = entry_point(scale, numbers, i + 1);
     if (a.x == b.x && a.y == b.y) continue;
-    if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
     add_entry(plan, line_entry(piece.layer->layer_number, a, b,
                                session_number_text(scale, piece.item->width), piece.net->name));
   }
@@ -575,8 +586,8 @@ void add_entries(const KeptIndex& kept, const SessionScale& scale, const Session
 }  // namespace
 
 void plan_copper(const DesignState& design, const Session& session, const MergeNames& names,
-                 const SessionScale& scale, const std::string& session_file_name,
-                 MergePlan& plan, Report& report) {
+                 const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
+                 Report& report) {
   // The copper test of pad styles looks layers up through the design's
   // caches, which is why it takes the design as writable; no record changes.
   DesignState& cached = const_cast<DesignState&>(design);
@@ -589,7 +600,6 @@ void plan_copper(const DesignState& design, const Session& session, const MergeN
     const SessionIndex held_by(copper, scale.tolerance);
     decide_routed_items(held_by, layers, routed, plan);
   }
-  const KeptIndex kept(routed, layers, scale.tolerance,
-                       segment_cell_size(routed, scale.tolerance));
+  const KeptIndex kept(routed, layers, scale.tolerance, segment_cell_size(routed, scale.tolerance));
   for (const SessionCopper& piece : copper) add_entries(kept, scale, piece, plan);
 }

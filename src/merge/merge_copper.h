@@ -16,5 +16,5 @@
 // Every name of the session maps (checked before). Warns of each wire whose
 // figure cannot be carried back.
 void plan_copper(const DesignState& design, const Session& session, const MergeNames& names,
-                 const SessionScale& scale, const std::string& session_file_name,
-                 MergePlan& plan, Report& report);
+                 const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
+                 Report& report);

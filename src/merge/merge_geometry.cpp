@@ -3,6 +3,7 @@
 // figures by nearby points.
 #include "merge/merge_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,10 +48,17 @@ double normal_angle(double degrees) {
   return angle;
 }
 
-uint64_t mix(uint64_t hash, uint64_t value) {
-  hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
-  return hash;
+// A 64-bit finaliser that spreads every input bit over the whole hash.
+uint64_t spread(uint64_t value) {
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ull;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBull;
+  value ^= value >> 31;
+  return value;
 }
+
+uint64_t mix(uint64_t hash, uint64_t value) { return spread(hash ^ spread(value)); }
 
 }  // namespace
 
@@ -111,8 +119,10 @@ bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, c
   if (path.size() < 3) return false;
   const DesignPoint& head = path.front();
   const DesignPoint& tail = path.back();
-  const bool forward = points_agree(head, first, tolerance) && points_agree(tail, second, tolerance);
-  const bool backward = points_agree(head, second, tolerance) && points_agree(tail, first, tolerance);
+  const bool forward =
+      points_agree(head, first, tolerance) && points_agree(tail, second, tolerance);
+  const bool backward =
+      points_agree(head, second, tolerance) && points_agree(tail, first, tolerance);
   if (!forward && !backward) return false;
   const double radius = std::hypot(first.x - centre.x, first.y - centre.y);
   if (!(radius > tolerance)) return false;
@@ -152,41 +162,50 @@ bool PointGrid::cell_of(double value, int64_t& cell) const {
   return true;
 }
 
+void PointGrid::insert_in_cell(const Key& key, uint32_t id) {
+  auto [slot, inserted] = heads_.try_emplace(key, no_node);
+  // A segment walked cell by cell meets most cells more than once.
+  if (!inserted && nodes_[slot->second].id == id) return;
+  nodes_.push_back(Node{id, slot->second});
+  slot->second = static_cast<uint32_t>(nodes_.size() - 1);
+}
+
+void PointGrid::reserve(size_t ids) {
+  heads_.reserve(ids);
+  nodes_.reserve(ids);
+}
+
 void PointGrid::insert(const GridGroup& group, const Vec& point, uint32_t id) {
   Key key{group, 0, 0};
   if (!cell_of(point.x, key.x) || !cell_of(point.y, key.y)) return;
-  cells_[key].push_back(id);
+  insert_in_cell(key, id);
 }
 
-bool PointGrid::insert_box(const GridGroup& group, const Vec& low, const Vec& high, uint32_t id,
-                           int64_t most) {
+void PointGrid::insert_box(const GridGroup& group, const Vec& low, const Vec& high, uint32_t id) {
   Key from{group, 0, 0};
   Key to{group, 0, 0};
   if (!cell_of(low.x, from.x) || !cell_of(low.y, from.y) || !cell_of(high.x, to.x) ||
       !cell_of(high.y, to.y))
-    return false;
-  const int64_t across = to.x - from.x + 1;
-  const int64_t up = to.y - from.y + 1;
-  if (across > most || up > most || across * up > most) return false;
+    return;
   for (int64_t x = from.x; x <= to.x; ++x)
-    for (int64_t y = from.y; y <= to.y; ++y) cells_[Key{group, x, y}].push_back(id);
-  return true;
+    for (int64_t y = from.y; y <= to.y; ++y) insert_in_cell(Key{group, x, y}, id);
 }
 
-void PointGrid::query(const GridGroup& group, const Vec& point, double reach,
-                      const std::function<void(uint32_t)>& visit) const {
-  Key low{group, 0, 0};
-  Key high{group, 0, 0};
-  if (!cell_of(point.x - reach, low.x) || !cell_of(point.y - reach, low.y) ||
-      !cell_of(point.x + reach, high.x) || !cell_of(point.y + reach, high.y))
-    return;
-  // A reach wider than a few cells would be a caller's mistake; it is cut
-  // to the cells next to the point's own.
-  if (high.x - low.x > 4 || high.y - low.y > 4) return;
-  for (int64_t x = low.x; x <= high.x; ++x)
-    for (int64_t y = low.y; y <= high.y; ++y) {
-      auto found = cells_.find(Key{group, x, y});
-      if (found == cells_.end()) continue;
-      for (uint32_t id : found->second) visit(id);
-    }
+// The segment is walked in pieces of at most a cell; each piece's box,
+// widened by the reach, meets no more than three cells a side.
+bool PointGrid::insert_segment(const GridGroup& group, const Vec& a, const Vec& b, double reach,
+                               uint32_t id, int64_t most) {
+  const double length = std::fmax(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+  const double pieces = std::ceil(length / cell_);
+  if (!std::isfinite(pieces) || pieces > static_cast<double>(most)) return false;
+  const int64_t count = std::max<int64_t>(1, static_cast<int64_t>(pieces));
+  for (int64_t k = 0; k < count; ++k) {
+    const double t0 = static_cast<double>(k) / static_cast<double>(count);
+    const double t1 = static_cast<double>(k + 1) / static_cast<double>(count);
+    const Vec p{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
+    const Vec q{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
+    insert_box(group, Vec{std::fmin(p.x, q.x) - reach, std::fmin(p.y, q.y) - reach},
+               Vec{std::fmax(p.x, q.x) + reach, std::fmax(p.y, q.y) + reach}, id);
+  }
+  return true;
 }

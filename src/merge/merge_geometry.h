@@ -4,8 +4,8 @@
 // a hash grid that finds the figures near a point.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -74,15 +74,33 @@ struct GridGroup {
 class PointGrid {
  public:
   explicit PointGrid(double cell) : cell_(cell) {}
+  // Room for about this many ids in as many cells.
+  void reserve(size_t ids);
   void insert(const GridGroup& group, const Vec& point, uint32_t id);
+  // Indexes an id in every cell within `reach` of the segment from a to b;
+  // false (nothing indexed) when that takes more than `most` steps of a cell
+  // along it.
+  bool insert_segment(const GridGroup& group, const Vec& a, const Vec& b, double reach, uint32_t id,
+                      int64_t most);
   // Calls visit once per id of the group indexed in a cell within `reach` of
-  // the point (an id may come more than once).
-  void query(const GridGroup& group, const Vec& point, double reach,
-             const std::function<void(uint32_t)>& visit) const;
-  // Indexes an id in every cell that the box from low to high meets; false
-  // (nothing indexed) when that is more than `most` cells.
-  bool insert_box(const GridGroup& group, const Vec& low, const Vec& high, uint32_t id,
-                  int64_t most);
+  // the point (an id may come more than once). The grid's cells are at
+  // least twice as wide as any reach its users ask for; a reach of more than
+  // four cells finds nothing.
+  template <class Visit>
+  void query(const GridGroup& group, const Vec& point, double reach, Visit&& visit) const {
+    Key low{group, 0, 0};
+    Key high{group, 0, 0};
+    if (!cell_of(point.x - reach, low.x) || !cell_of(point.y - reach, low.y) ||
+        !cell_of(point.x + reach, high.x) || !cell_of(point.y + reach, high.y))
+      return;
+    if (high.x - low.x > 4 || high.y - low.y > 4) return;
+    for (int64_t x = low.x; x <= high.x; ++x)
+      for (int64_t y = low.y; y <= high.y; ++y) {
+        auto found = heads_.find(Key{group, x, y});
+        if (found == heads_.end()) continue;
+        for (uint32_t at = found->second; at != no_node; at = nodes_[at].next) visit(nodes_[at].id);
+      }
+  }
 
  private:
   struct Key {
@@ -94,10 +112,21 @@ class PointGrid {
   struct KeyHash {
     size_t operator()(const Key& key) const;
   };
+  // The ids of a cell, newest first, linked through one array, so that a
+  // cell costs no allocation of its own.
+  struct Node {
+    uint32_t id;
+    uint32_t next;
+  };
+  static constexpr uint32_t no_node = 0xFFFFFFFFu;
+
   bool cell_of(double value, int64_t& cell) const;
+  void insert_in_cell(const Key& key, uint32_t id);
+  void insert_box(const GridGroup& group, const Vec& low, const Vec& high, uint32_t id);
 
   double cell_;
-  std::unordered_map<Key, std::vector<uint32_t>, KeyHash> cells_;
+  std::unordered_map<Key, uint32_t, KeyHash> heads_;
+  std::vector<Node> nodes_;
 };
 
 struct GridGroupHash {

@@ -50,8 +50,7 @@ void map_nets(const DesignState& design, Namer& namer, MergeNames& names) {
 }
 
 void map_components(const DesignState& design, Namer& namer, MergeNames& names) {
-  for (const CompInst* instance = design.comp_insts; instance != nullptr;
-       instance = instance->next)
+  for (const CompInst* instance = design.comp_insts; instance != nullptr; instance = instance->next)
     if (instance->image != nullptr)
       map_name(names.components, namer.general(instance->name), instance);
 }

@@ -20,10 +20,10 @@ using NameMap = std::unordered_map<std::string, const Record*, ExactHash, std::e
 
 struct MergeNames {
   OutputProfile profile = OutputProfile::quorvane;
-  NameMap<Layer> layers;          // copper layers
+  NameMap<Layer> layers;  // copper layers
   NameMap<Net> nets;
-  NameMap<CompInst> components;   // those the placement writes
-  NameMap<PadStyle> padstacks;    // styles of the via list and of its spare sublist
+  NameMap<CompInst> components;  // those the placement writes
+  NameMap<PadStyle> padstacks;   // styles of the via list and of its spare sublist
   // The net the quorvane form puts free pads without a net on, when no net
   // of the design is written under that name: a session net of that name
   // holds those pads and is passed over.

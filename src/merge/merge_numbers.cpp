@@ -49,8 +49,9 @@ void trim_decimal(std::string& text) {
 // The whole number `whole` divided by 10^decimals, written exactly.
 std::string exact_quotient(double whole, int32_t decimals) {
   char digits[400];
-  auto end = std::to_chars(digits, digits + sizeof digits, std::fabs(whole),
-                           std::chars_format::fixed, 0).ptr;
+  auto end =
+      std::to_chars(digits, digits + sizeof digits, std::fabs(whole), std::chars_format::fixed, 0)
+          .ptr;
   std::string magnitude(digits, end);
   if (static_cast<int32_t>(magnitude.size()) <= decimals)
     magnitude.insert(0, static_cast<size_t>(decimals + 1) - magnitude.size(), '0');
@@ -91,8 +92,8 @@ std::string session_number_text(const SessionScale& scale, double steps) {
 std::string plain_decimal(double value, int32_t decimals) {
   if (!std::isfinite(value)) return "0";
   char digits[400];
-  auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
-                           decimals).ptr;
+  auto end =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
   std::string text(digits, end);
   trim_decimal(text);
   return text;

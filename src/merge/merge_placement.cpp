@@ -38,7 +38,7 @@ bool place_is_unchanged(const CompInst& instance, const SessionComponentPlace& p
 }
 
 void warn_of_placement(const DesignState& design, const Session& session, const MergeNames& names,
-                       const SessionScale& scale, const std::string&, Report& report) {
+                       const SessionScale& scale, Report& report) {
   const NumberForm form = number_form(design, names.profile);
   for (const SessionComponentPlace& place : session.components) {
     auto found = names.components.find(place.reference);

@@ -19,5 +19,4 @@ bool place_is_unchanged(const CompInst& instance, const SessionComponentPlace& p
 // One warning per component of the session whose place differs, then one
 // for the pin swaps when there are any. Every reference maps (checked before).
 void warn_of_placement(const DesignState& design, const Session& session, const MergeNames& names,
-                       const SessionScale& scale, const std::string& session_file_name,
-                       Report& report);
+                       const SessionScale& scale, Report& report);

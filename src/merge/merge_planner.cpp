@@ -13,8 +13,8 @@
 #include "merge/merge_names.h"
 #include "merge/merge_numbers.h"
 #include "merge/merge_placement.h"
-#include "session/session_reader.h"
 #include "scan/numbers.h"
+#include "session/session_reader.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ int16_t plan_merge(const DesignState& design, const Session& session, MergeSetti
       make_scale(session.placement_resolution, design, settings, placement, report) != 0)
     return 1;
   if (make_scale(session.routes_resolution, design, settings, routes, report) != 0) return 1;
-  warn_of_placement(design, session, names, placement, settings.session_file_name, report);
+  warn_of_placement(design, session, names, placement, report);
   plan_copper(design, session, names, routes, settings.session_file_name, plan, report);
   return 0;
 }
