@@ -69,7 +69,7 @@ constexpr NameOption name_options[] = {
     // Read with the log name, so that a log that would overwrite the session
     // file is refused before it is created.
     {"-session", "session file name", &Options::session_name, true, true, nullptr, "FILE",
-     "merge the router's session FILE into the input; write the routed ORVEX ASCII file"},
+     "carry the routes of the session FILE back into INPUT"},
     {.word = "-h",
      .usage = "print this text and exit",
      .action = OptionAction::show_usage,
