@@ -12,6 +12,7 @@
 #include "merge/merged_file.h"
 #include "platform/platform.h"
 #include "reader/frame.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 #include "writer/frame.h"
 #include "writer/picture.h"
@@ -55,12 +56,32 @@ bool write_spliced(std::FILE* file, std::string_view input, const DesignState& d
   return status == 0 && written && closed;
 }
 
-// Reads the merged file back into `read_back`; the reason when it does not.
+// A temporary file that is removed when the record ends, unless it has
+// been handed on: a run cut short on the way (a memory shortage) leaves none.
+struct TemporaryFile {
+  std::string name;
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!name.empty()) remove_file(name);
+  }
+};
+
+// Reads the merged file back into `read_back`; when it does not read, the
+// place and the reason, as the reading of a design file reports them.
 bool reads_back(const std::string& name, DesignState& read_back, std::string& reason) {
   SilentReport silent;
   TokenReader tokens;
   if (read_design_file(name, tokens, read_back, silent.report) == 0) return true;
-  reason = "reading stopped on line " + std::to_string(tokens.line_number);
+  ReadFailure failure = tokens.context.failure;
+  if (failure.kind == reason_none) {
+    failure.kind = reason_unexplained;
+    failure.offset = last_token_offset(tokens);
+  }
+  const TextPosition position = position_of_offset(tokens, failure.offset);
+  reason = "line " + std::to_string(position.line) + ", column " +
+           std::to_string(position.column) + ": " + reason_text(failure);
   return false;
 }
 
@@ -112,16 +133,15 @@ int16_t write_merged_file(const std::string& input_name, const std::string& outp
     return 1;
   }
   const bool in_place = exists_as_non_regular_file(output_name);
-  std::string temporary;
+  TemporaryFile temporary;
   std::FILE* file = create_temporary_beside(temporary_target(output_name, in_place), false,
-                                            temporary);
+                                            temporary.name);
   if (file == nullptr) {
     report_unwritable_output(report, output_name);
     return 1;
   }
   std::string failure;
   if (!write_spliced(file, input, design, plan, failure)) {
-    remove_file(temporary);
     if (failure.empty())
       report_unwritable_output(report, output_name);
     else
@@ -131,19 +151,18 @@ int16_t write_merged_file(const std::string& input_name, const std::string& outp
   input.clear();
   input.shrink_to_fit();
   std::string reason;
-  if (!reads_back(temporary, read_back, reason)) {
-    remove_file(temporary);
+  if (!reads_back(temporary.name, read_back, reason)) {
     report_text(report, "# ERROR: the merged file does not read back: " + reason + ".\n");
     return 1;
   }
-  const bool placed = in_place ? copy_in_place(temporary, output_name)
-                               : replace_with_temporary(temporary, output_name);
-  if (in_place || !placed) remove_file(temporary);
-  if (!placed) {
-    report_unwritable_output(report, output_name);
-    return 1;
+  if (in_place) {
+    if (copy_in_place(temporary.name, output_name)) return 0;
+  } else if (replace_with_temporary(temporary.name, output_name)) {
+    temporary.name.clear();
+    return 0;
   }
-  return 0;
+  report_unwritable_output(report, output_name);
+  return 1;
 }
 
 int16_t draw_merged_design(const Options& options, OutputProfile profile, DesignState& merged,

@@ -268,9 +268,11 @@ TEST(MergedOutput, ReplacesTheOutputOnlyWhenItReadsBack) {
   CapturedReport captured;
   DesignState read_back;
   EXPECT_EQ(write_merged_file(input, output, m.design, m.plan, read_back, captured.report), 1);
-  EXPECT_NE(captured.console_text().find("# ERROR: the merged file does not read back: "),
+  const std::string said = captured.console_text();
+  EXPECT_NE(said.find("\n# ERROR: the merged file does not read back: line 25, column 2: the "
+                      "file ends inside the pcbDesign section, opened on line 5.\n"),
             std::string::npos)
-      << captured.console_text();
+      << said;
   EXPECT_EQ(read_file(output), "old");
   EXPECT_EQ(files(), before);
 
