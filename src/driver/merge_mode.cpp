@@ -118,12 +118,19 @@ OutputProfile reading_profile(const Options& options) {
   return options.profile_name.has_value() ? options.profile : OutputProfile::basic;
 }
 
+// The two lines of a design that does not read: where and why, then the
+// reading-aborted message.
+void report_design_failure(Report& report, const TokenReader& tokens, const std::string& name) {
+  report_read_failure(report, tokens, name);
+  report_message(report, msg_reading_aborted,
+                 {tokens.current_file_name, std::to_string(tokens.line_number)});
+}
+
 int16_t read_design(Run& run) {
   run.design.places.wanted = true;
   run.design.arcs_as_paths = reading_profile(run.options) == OutputProfile::basic;
   if (read_design_file(*run.options.input_name, run.tokens, run.design, run.report) == 0) return 0;
-  report_message(run.report, msg_reading_aborted,
-                 {run.tokens.current_file_name, std::to_string(run.tokens.line_number)});
+  report_design_failure(run.report, run.tokens, *run.options.input_name);
   return 1;
 }
 
@@ -154,8 +161,7 @@ int16_t plan(Merge& merge) {
   silent.console.attach(nullptr);
   TokenReader tokens;
   if (read_design_file(*merge.run.options.input_name, tokens, *merge.reread, silent) != 0) {
-    report_message(report, msg_reading_aborted,
-                   {tokens.current_file_name, std::to_string(tokens.line_number)});
+    report_design_failure(report, tokens, *merge.run.options.input_name);
     return 1;
   }
   merge.design = merge.reread.get();
