@@ -90,12 +90,12 @@ struct HeldReport {
   }
 };
 
-// A fresh design, read as the merge needs it: with the byte places of its
-// copper, and with arcs as the design file of `profile` writes them.
-std::unique_ptr<DesignState> new_design(Report& report, OutputProfile profile) {
+// A fresh design, to be read with arcs as the design file of `profile`
+// writes them, and with the byte places of its copper when `with_places`.
+std::unique_ptr<DesignState> new_design(Report& report, OutputProfile profile, bool with_places) {
   auto design = std::make_unique<DesignState>();
   design->report = &report;
-  design->places.wanted = true;
+  design->places.wanted = with_places;
   design->arcs_as_paths = profile == OutputProfile::basic;
   return design;
 }
@@ -156,7 +156,7 @@ int16_t plan(Merge& merge) {
     held.pass_on(report);
     return status;
   }
-  merge.reread = new_design(report, merge.settings.chosen);
+  merge.reread = new_design(report, merge.settings.chosen, true);
   Report silent;
   silent.console.attach(nullptr);
   TokenReader tokens;
@@ -174,8 +174,7 @@ int16_t plan(Merge& merge) {
 int16_t write_and_draw(Merge& merge) {
   Run& run = merge.run;
   const Options& options = run.options;
-  std::unique_ptr<DesignState> merged = new_design(run.report, merge.settings.chosen);
-  merged->places.wanted = false;
+  std::unique_ptr<DesignState> merged = new_design(run.report, merge.settings.chosen, false);
   if (write_merged_file(*options.input_name, *options.output_name, *merge.design, merge.plan,
                         *merged, run.report) != 0)
     return 1;

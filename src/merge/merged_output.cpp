@@ -117,7 +117,8 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
   if (!error && size < (uintmax_t{1} << 40)) bytes.reserve(static_cast<size_t>(size));
   std::vector<char> block(whole_file_block);
   size_t got = 0;
-  while ((got = std::fread(block.data(), 1, block.size(), file)) > 0) bytes.append(block.data(), got);
+  while ((got = std::fread(block.data(), 1, block.size(), file)) > 0)
+    bytes.append(block.data(), got);
   const bool ok = !std::ferror(file);
   std::fclose(file);
   return ok;
