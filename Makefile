@@ -6,15 +6,21 @@
 #   make package  build the program only, then the Debian package
 #                 build/boardxlate_VERSION_ARCH.deb
 #   make bench    build, then time the translator on large generated boards
+#   make windows  cross-build build-windows/boardxlate.exe and the zip
+#                 build-windows/boardxlate-VERSION-win64.zip
+#   make windows-test  then run every whole-run test against it under wine
 # Each target first installs with apt-get the tools a fresh Debian machine
 # lacks for it (see the groups of .ci/run): the demo only a C++20 compiler,
-# CMake and make; the tests also GoogleTest, an SVG renderer and groff.
+# CMake and make; the tests also GoogleTest, an SVG renderer and groff; the
+# Windows targets the MinGW-w64 cross compiler and wine.
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= 4
 BUILD_PATH := $(abspath $(BUILD_DIR))
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_BUILD_PATH := $(abspath $(WINDOWS_BUILD_DIR))
 
-.PHONY: all deps program build demo test package bench clean
+.PHONY: all deps program build demo test package bench windows windows-test clean
 
 all: build
 
@@ -48,5 +54,15 @@ package: program
 bench: build
 	bench/run_bench.sh $(BUILD_PATH)
 
+windows:
+	@bash .ci/run --deps program windows
+	cmake -S . -B $(WINDOWS_BUILD_PATH) -DCMAKE_BUILD_TYPE=Release -DBOARDXLATE_TESTS=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
+	cmake --build $(WINDOWS_BUILD_PATH) -j$(JOBS)
+
+windows-test: windows
+	@bash .ci/run --deps wine
+	tests/run_e2e_wine.sh $(WINDOWS_BUILD_PATH)/boardxlate.exe $(JOBS)
+
 clean:
-	rm -rf $(BUILD_PATH)
+	rm -rf $(BUILD_PATH) $(WINDOWS_BUILD_PATH)

@@ -6,10 +6,10 @@
 #include "driver/command_line.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -265,12 +265,6 @@ void replace_extension(std::string& name, std::string_view extension) {
     name.resize(dot);
   name.push_back('.');
   name.append(extension);
-}
-
-bool same_existing_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  bool same = std::filesystem::equivalent(a, b, error);
-  return !error && same;
 }
 
 int16_t parse_command_line(Options& options, Report& report,

@@ -20,9 +20,6 @@ void strip_quotes(std::string& name);
 // part ("\" and "/" separate directories), and appends "." and `extension`.
 void replace_extension(std::string& name, std::string_view extension);
 
-// True when both names refer to one existing file (same device and inode).
-bool same_existing_file(const std::string& a, const std::string& b);
-
 // Reads the arguments after the program name into `options`, opens the log
 // file (switching the report stream to it) and prints the banner. 0 when the
 // line is accepted; 1 when it is rejected, the message already printed.

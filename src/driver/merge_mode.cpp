@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/memory.h"
+#include "platform/platform.h"
 #include "merge/merge_planner.h"
 #include "merge/merged_output.h"
 #include "reader/frame.h"

@@ -38,7 +38,7 @@ bool open_replacing_output(TextOut& out, ReplacingOutput& output, const std::str
     }
     output.temporary.clear();
   }
-  return out.open_file(target);
+  return out.open_file(target, text);
 }
 
 bool commit_replacing_output(TextOut& out, ReplacingOutput& output) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/memory.h"
+#include "platform/platform.h"
 
 namespace {
 

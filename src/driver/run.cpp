@@ -9,7 +9,7 @@
 
 #include "driver/command_line.h"
 #include "driver/merge_mode.h"
-#include "driver/memory.h"
+#include "platform/platform.h"
 #include "reader/frame.h"
 #include "writer/frame.h"
 #include "writer/picture.h"

@@ -75,9 +75,9 @@ TextOut::~TextOut() {
   }
 }
 
-bool TextOut::open_file(const std::string& path) {
+bool TextOut::open_file(const std::string& path, bool text) {
   if (owns_file_) close();
-  file_ = std::fopen(path.c_str(), "w");
+  file_ = std::fopen(path.c_str(), text ? "w" : "wb");
   owns_file_ = file_ != nullptr;
   failed_ = false;
   size_ = 0;

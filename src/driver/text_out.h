@@ -16,7 +16,9 @@ class TextOut {
   ~TextOut();
 
   // Creates (or truncates) the named file. False when it cannot be created.
-  bool open_file(const std::string& path);
+  // A text file gets the system's line ends (CR LF where that is the rule);
+  // otherwise every byte goes out as it is.
+  bool open_file(const std::string& path, bool text = true);
   // Writes to an already open C stream (standard output); never closes it.
   void attach(std::FILE* stream);
   // Writes to an open file that the stream closes, as one from open_file.

@@ -1,9 +1,22 @@
-// What differs between the systems the program runs on: replacing an output
-// file safely. Nothing outside this unit knows which system it is built for.
+// What differs between the systems the program runs on: the free-memory
+// figure, whether two names lead to one file, and replacing an output file
+// safely. One source file per system implements it; nothing outside this
+// unit knows which system it is built for.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+// Bytes of memory still available to the process, capped to an unsigned
+// 32-bit count. It feeds only the "bytes free" and "bytes used" lines and the
+// reading-aborted message.
+uint32_t available_memory();
+
+// True when both names lead to one existing file, however they are spelled
+// (another folder on the way, another case where the system ignores case).
+// False when either cannot be found.
+bool same_existing_file(const std::string& a, const std::string& b);
 
 // True when `name` exists and is not a regular file (a device such as
 // /dev/full, a pipe, a folder): such an output is written in place.

@@ -1,10 +1,16 @@
-// The POSIX side of the platform unit.
+// The POSIX side of the platform unit. The free-memory figure is
+// MemAvailable of /proc/meminfo; two names are one file when they have one
+// device and inode.
 #ifndef _WIN32
 
 #include "platform/platform.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,6 +38,28 @@ mode_t new_file_mode() {
 }
 
 }  // namespace
+
+uint32_t available_memory() {
+  constexpr uint64_t cap = std::numeric_limits<uint32_t>::max();
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  while (meminfo >> key) {
+    if (key == "MemAvailable:") {
+      uint64_t kilobytes = 0;
+      if (!(meminfo >> kilobytes)) return 0;
+      if (kilobytes > cap / 1024) return static_cast<uint32_t>(cap);
+      return static_cast<uint32_t>(kilobytes * 1024);
+    }
+    meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
+}
+
+bool same_existing_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  bool same = std::filesystem::equivalent(a, b, error);
+  return !error && same;
+}
 
 bool exists_as_non_regular_file(const std::string& name) {
   struct stat info {};

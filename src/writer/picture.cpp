@@ -1218,8 +1218,9 @@ int16_t write_picture(const Options& options, DesignState& design, Report& repor
   Picture picture(design);
   picture.stream.profile = options.profile;
   picture.stream.decimals = resolution_decimals(design);
+  // The picture keeps line feeds alone on every system.
   ReplacingOutput output;
-  if (!open_replacing_output(picture.out(), output, name, true)) {
+  if (!open_replacing_output(picture.out(), output, name, false)) {
     report_unwritable(report, name);
     return 1;
   }

@@ -1,5 +1,5 @@
 // The driver: command-line parsing, the usage and version words, name edits,
-// the message catalogue, the buffered text output and the free-memory figure.
+// the message catalogue and the buffered text output.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/memory.h"
 #include "driver/report.h"
 #include "driver/run.h"
 #include "driver/text_out.h"
@@ -227,16 +226,6 @@ TEST(RunTranslator, UsageAndVersionComeBeforeTheBannerAndOpenNothing) {
   }
 }
 
-TEST(SameExistingFile, ComparesFilesNotTexts) {
-  ScratchDir scratch("same");
-  const fs::path& dir = scratch.dir;
-  fs::path a = dir / "a.pcb";
-  write_file(a, "x");
-  EXPECT_TRUE(same_existing_file(a.string(), (dir / "." / "a.pcb").string()));
-  EXPECT_FALSE(same_existing_file(a.string(), (dir / "b.pcb").string()));
-  EXPECT_FALSE(same_existing_file((dir / "b.pcb").string(), (dir / "b.pcb").string()));
-}
-
 TEST(ReportMessage, CatalogueTextsAndUndefinedNumbers) {
   const struct {
     int32_t number;
@@ -354,11 +343,6 @@ TEST(TextOut, CannotCreateInAMissingDirectory) {
   TextOut out;
   EXPECT_FALSE(out.open_file("no/such/dir/file.dsn"));
   EXPECT_FALSE(out.is_open());
-}
-
-TEST(AvailableMemory, GivesAFigureOnThisSystem) {
-  if (!fs::exists("/proc/meminfo")) GTEST_SKIP() << "no memory figures here";
-  EXPECT_GT(available_memory(), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Platform unit: replacing an output through a temporary file beside it.
+// Platform unit: the free-memory figure, the same-file test and replacing an
+// output through a temporary file beside it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -40,4 +41,19 @@ TEST(Platform, KindsOfExistingNames) {
   remove_file(file);
   EXPECT_FALSE(std::filesystem::exists(file));
   remove_file(file);
+}
+
+TEST(SameExistingFile, ComparesFilesNotTexts) {
+  ScratchDir scratch("same");
+  const std::filesystem::path& dir = scratch.dir;
+  std::filesystem::path a = dir / "a.pcb";
+  write_file(a, "x");
+  EXPECT_TRUE(same_existing_file(a.string(), (dir / "." / "a.pcb").string()));
+  EXPECT_FALSE(same_existing_file(a.string(), (dir / "b.pcb").string()));
+  EXPECT_FALSE(same_existing_file((dir / "b.pcb").string(), (dir / "b.pcb").string()));
+}
+
+TEST(AvailableMemory, GivesAFigureOnThisSystem) {
+  if (!std::filesystem::exists("/proc/meminfo")) GTEST_SKIP() << "no memory figures here";
+  EXPECT_GT(available_memory(), 0u);
 }
