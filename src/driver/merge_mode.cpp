@@ -15,6 +15,7 @@
 #include "merge/merge_planner.h"
 #include "merge/merged_output.h"
 #include "reader/frame.h"
+#include "scan/read_failure.h"
 #include "session/session_reader.h"
 
 namespace {

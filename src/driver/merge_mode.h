@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run.h"
+#include "driver/run_state.h"
 
 // The default name of the merged file: the input name with "_routed" put
 // before its extension ("board.pcb" gives "board_routed.pcb", "board" gives

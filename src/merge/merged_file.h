@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "design/byte_places.h"
-#include "driver/text_out.h"
+#include "base/text_out.h"
 #include "merge/merge_plan.h"
 
 // Writes the merged text to `out`. 1 with `failure` set when the plan names

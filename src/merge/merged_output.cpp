@@ -15,7 +15,7 @@
 #include "scan/read_failure.h"
 #include "scan/token_reader.h"
 #include "writer/frame.h"
-#include "writer/picture.h"
+#include "picture/picture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "merge/merge_plan.h"
 
 // The whole content of the named file, read in large blocks. False when it

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/report.h"
+#include "base/report.h"
 #include "session/session_reader.h"
 #include "test_support.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/design_state.h"
-#include "driver/text_out.h"
+#include "base/text_out.h"
 #include "merge/merge_plan.h"
 #include "merge/merged_file.h"
 #include "merge/merged_output.h"
