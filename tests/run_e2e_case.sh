@@ -148,7 +148,10 @@ if [[ -f "$case_dir/expect.out" ]]; then
     echo "$case_name: expect.out given but no output name (add an outname file)"
     failed=1
   else
-    compare "design file" "$case_dir/expect.out" "$work/run/$out_name"
+    # A merged ORVEX file keeps its input's line ends on every system.
+    out_kind=text
+    for arg in "${args[@]}"; do [[ "$arg" == "-session" ]] && out_kind=bytes; done
+    compare "design file" "$case_dir/expect.out" "$work/run/$out_name" "$out_kind"
   fi
 fi
 

@@ -101,6 +101,9 @@ bool copy_in_place(const std::string& temporary, const std::string& output_name)
     ok = std::fwrite(block.data(), 1, got, to) == got;
   if (std::ferror(from)) ok = false;
   std::fclose(from);
+  // Flushed apart from the close: not every C library reports a failed
+  // flush through fclose.
+  if (std::fflush(to) != 0 || std::ferror(to)) ok = false;
   if (std::fclose(to) != 0) ok = false;
   return ok;
 }
