@@ -37,6 +37,18 @@ mode_t new_file_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// The file a name finally stands for: a symbolic link is followed, so that
+// replacing the output replaces the file it points to and keeps the link.
+std::string final_target(const std::string& name) {
+  struct stat info {};
+  if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+  char* resolved = realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return name;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
 }  // namespace
 
 uint32_t available_memory() {
@@ -67,24 +79,26 @@ bool exists_as_non_regular_file(const std::string& name) {
   return !S_ISREG(info.st_mode);
 }
 
-std::FILE* create_temporary_beside(const std::string& target, bool /*text*/,
+std::FILE* create_temporary_beside(const std::string& name, bool /*text*/,
                                    std::string& temporary_name) {
+  const std::string target = final_target(name);
   std::string pattern = folder_of(target) + "." + base_of(target) + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int descriptor = mkstemp(name.data());
+  std::vector<char> unique(pattern.begin(), pattern.end());
+  unique.push_back('\0');
+  const int descriptor = mkstemp(unique.data());
   if (descriptor < 0) return nullptr;
   std::FILE* file = fdopen(descriptor, "wb");
   if (file == nullptr) {
     close(descriptor);
-    unlink(name.data());
+    unlink(unique.data());
     return nullptr;
   }
-  temporary_name.assign(name.data());
+  temporary_name.assign(unique.data());
   return file;
 }
 
-bool replace_with_temporary(const std::string& temporary, const std::string& target) {
+bool replace_with_temporary(const std::string& temporary, const std::string& name) {
+  const std::string target = final_target(name);
   struct stat info {};
   const mode_t mode = stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : new_file_mode();
   chmod(temporary.c_str(), mode);

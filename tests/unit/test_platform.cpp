@@ -57,3 +57,19 @@ TEST(AvailableMemory, GivesAFigureOnThisSystem) {
   if (!std::filesystem::exists("/proc/meminfo")) GTEST_SKIP() << "no memory figures here";
   EXPECT_GT(available_memory(), 0u);
 }
+
+TEST(Platform, AnOutputThatIsALinkReplacesTheFileItPointsTo) {
+  ScratchDir dir("platform_link");
+  const std::string real = (dir.dir / "real.dsn").string();
+  const std::string link = (dir.dir / "link.dsn").string();
+  ASSERT_TRUE(write_file(real, "old"));
+  std::filesystem::create_symlink("real.dsn", link);
+  std::string temporary;
+  std::FILE* file = create_temporary_beside(link, true, temporary);
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", file);
+  std::fclose(file);
+  ASSERT_TRUE(replace_with_temporary(temporary, link));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_file(real), "new");
+}
