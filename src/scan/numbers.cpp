@@ -2,6 +2,7 @@
 // the design's file units in double precision and stored as 32-bit floats.
 #include "scan/numbers.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +71,23 @@ double leading_number(std::string_view text) {
 }
 
 constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
+
+// The first letters of the unit words in either case: the token after a
+// number is rarely a unit, and its first byte mostly settles that.
+constexpr std::array<bool, 256> unit_word_starts = [] {
+  std::array<bool, 256> starts{};
+  for (std::string_view unit : unit_words) {
+    const char first = unit[0];
+    starts[static_cast<unsigned char>(first)] = true;
+    starts[static_cast<unsigned char>(first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first)] =
+        true;
+  }
+  return starts;
+}();
+
+inline bool may_be_unit_word(std::string_view word) {
+  return !word.empty() && unit_word_starts[static_cast<unsigned char>(word[0])];
+}
 
 }  // namespace
 
@@ -143,7 +161,7 @@ int16_t read_number(TokenReader& reader, const DesignState& design, float& out) 
   if (read_real(reader, out) != 0) return 1;
   std::string_view unit;
   if (next_token_view(reader, unit) != 0) return 1;
-  if (!is_unit_word(unit)) {
+  if (!may_be_unit_word(unit) || !is_unit_word(unit)) {
     unread_token(reader);
     return 0;
   }
