@@ -62,7 +62,9 @@ struct TextPosition {
 
 // How split_line treats a character. char_stop marks the bytes that a line
 // taken straight from the input block cannot hold (backslash, NUL): such a
-// line is read as a logical line instead.
+// line is read as a logical line instead. char_end marks the byte just past
+// a line, which no line holds: a NUL after a logical line (which has its
+// NULs turned to blanks), a line feed after a line of the block.
 enum CharClass : uint8_t {
   char_ordinary = 0,
   char_backslash,
@@ -70,6 +72,7 @@ enum CharClass : uint8_t {
   char_separator,
   char_quote,
   char_stop,
+  char_end,
 };
 
 struct TokenReader {
@@ -126,12 +129,14 @@ inline std::array<uint8_t, 256> default_char_classes() {
   classes[static_cast<unsigned char>(')')] = char_separator;
   classes[static_cast<unsigned char>('\\')] = char_backslash;
   classes[static_cast<unsigned char>('"')] = char_quote;
+  classes[0] = char_end;
   return classes;
 }
 
 inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> classes) {
   classes[static_cast<unsigned char>('\\')] = char_stop;
   classes[0] = char_stop;
+  classes[static_cast<unsigned char>('\n')] = char_end;
   return classes;
 }
 
