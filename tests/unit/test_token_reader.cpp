@@ -43,6 +43,7 @@ TEST(TokenReader, SplitsLinesIntoTokens) {
   EXPECT_EQ(texts("ab\"cd\" \"ab\"cd x"), (V{"abcd", "abcd", "x"}));
   EXPECT_EQ(texts("\"a\\\"b\" c"), (V{"a\\\"b", "c"}));
   EXPECT_EQ(texts("\"open (x\nnext"), (V{"open (x", "next"}));
+  EXPECT_EQ(texts("\"ab\\"), (V{"ab\\"}));
   EXPECT_EQ(texts("last line"), (V{"last", "line"}));
   EXPECT_EQ(texts("a\tb\r\nc"), (V{"a", "b", "c"}));
   EXPECT_EQ(texts(std::string("a\0b", 3)), (V{"a", "b"}));
@@ -314,6 +315,9 @@ TEST(TokenReader, TokensKnowTheirPhysicalPlace) {
       {"joined lines count apart", "a \\\nb \\\r\n c\nd", {"a@1:1", "b@2:1", "c@3:2", "d@4:1",
                                                           "end@4:2"}},
       {"CR LF line ends", "a\r\n b\r\n", {"a@1:1", "b@2:2", "end@2:3"}},
+      // The first try at the line stops at the backslash; the second must
+      // still see the carriage return of its line end.
+      {"CR LF line read again", "p\\q r\r\ns\n", {"p\\q@1:1", "r@1:5", "s@2:1", "end@2:2"}},
       {"comments and blank lines", "# x\n\n  y\n\n", {"y@3:3", "end@4:1"}},
       {"NUL is a blank", std::string("a\0b\n", 4), {"a@1:1", "b@1:3", "end@1:4"}},
       {"no final line end", "a\nbc", {"a@1:1", "bc@2:1", "end@2:3"}},
