@@ -301,7 +301,8 @@ class LineSplitter {
     for (;;) {
       const uint8_t kind = class_of(at);
       if (kind == char_blank) {
-        ++at;
+        do ++at;
+        while (class_of(at) == char_blank);
       } else if (kind == char_separator) {
         Token& token = new_token(at, 1);
         if (!number_starts[static_cast<unsigned char>(*at)])
