@@ -159,6 +159,18 @@ int16_t read_short(TokenReader& reader, int16_t& out) {
 
 int16_t read_number(TokenReader& reader, const DesignState& design, float& out) {
   if (read_real(reader, out) != 0) return 1;
+  // The token after the number is mostly no unit: when the line holds it, it
+  // is looked at in place, leaving the reader as reading and unreading it
+  // would.
+  if (reader.token_index < reader.token_count) {
+    const Token& next = reader.token_table[static_cast<size_t>(reader.token_index)];
+    if (!may_be_unit_word(std::string_view(next.text, static_cast<size_t>(next.length)))) {
+      reader.kind = next.kind;
+      reader.integer_value = next.integer_value;
+      reader.real_value = next.real_value;
+      return 0;
+    }
+  }
   std::string_view unit;
   if (next_token_view(reader, unit) != 0) return 1;
   if (!may_be_unit_word(unit) || !is_unit_word(unit)) {
