@@ -615,15 +615,6 @@ int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string
   return equals_ignore_case(text, keyword) ? 0 : 1;
 }
 
-int16_t next_token_view_is(TokenReader& reader, std::string_view keyword, std::string_view& text) {
-  if (next_token_view(reader, text) != 0) return -1;
-  return equals_ignore_case(text, keyword) ? 0 : 1;
-}
-
-void unread_token(TokenReader& reader) {
-  if (reader.token_index > 0) reader.token_index--;
-}
-
 int16_t scan_to_token(TokenReader& reader, std::string_view keyword) {
   std::string_view text;
   for (;;) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/report.h"
+#include "scan/ascii_case.h"
 
 enum TokenKind : int32_t {
   token_none = 0,
@@ -171,8 +172,14 @@ inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
 // ignoring ASCII case, 1 otherwise. The token is consumed and stays in `text`.
 int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text);
 // The same with the token as a view, valid until the next token is read.
-int16_t next_token_view_is(TokenReader& reader, std::string_view keyword, std::string_view& text);
-void unread_token(TokenReader& reader);
+inline int16_t next_token_view_is(TokenReader& reader, std::string_view keyword,
+                                  std::string_view& text) {
+  if (next_token_view(reader, text) != 0) return -1;
+  return equals_ignore_case(text, keyword) ? 0 : 1;
+}
+inline void unread_token(TokenReader& reader) {
+  if (reader.token_index > 0) reader.token_index--;
+}
 // 0 once a token equal to the keyword (ignoring case) has been consumed;
 // 1 when the input ends first.
 int16_t scan_to_token(TokenReader& reader, std::string_view keyword);

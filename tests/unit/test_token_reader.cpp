@@ -184,6 +184,22 @@ TEST(TokenReader, ReadingIdioms) {
   EXPECT_EQ(scan_to_token(reader, "key"), 1);
 }
 
+// Every pair of bytes against the plain definition: letters A-Z and a-z
+// match across case, every other byte (0x80-0xFF included) only itself.
+TEST(TokenReader, KeywordsMatchIgnoringAsciiCaseOnly) {
+  const auto folded = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const char x[] = {'k', static_cast<char>(a)};
+      const char y[] = {'K', static_cast<char>(b)};
+      ASSERT_EQ(equals_ignore_case(std::string_view(x, 2), std::string_view(y, 2)),
+                folded(a) == folded(b))
+          << a << " " << b;
+    }
+  }
+  EXPECT_FALSE(equals_ignore_case("key", "keys"));
+}
+
 // Files are read in blocks of input_block_size bytes; these inputs put the
 // interesting bytes on both sides of a block end, after a comment line that
 // fills the rest.
