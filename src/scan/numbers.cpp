@@ -2,6 +2,7 @@
 // the design's file units in double precision and stored as 32-bit floats.
 #include "scan/numbers.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -71,6 +72,23 @@ double leading_number(std::string_view text) {
 }
 
 constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
+
+// The first letters of the unit words in either case: the token after a
+// number is rarely a unit, and its first byte mostly settles that.
+constexpr std::array<bool, 256> unit_word_starts = [] {
+  std::array<bool, 256> starts{};
+  for (std::string_view unit : unit_words) {
+    const char first = unit[0];
+    starts[static_cast<unsigned char>(first)] = true;
+    starts[static_cast<unsigned char>(first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first)] =
+        true;
+  }
+  return starts;
+}();
+
+inline bool may_be_unit_word(std::string_view word) {
+  return !word.empty() && unit_word_starts[static_cast<unsigned char>(word[0])];
+}
 
 }  // namespace
 
@@ -183,9 +201,21 @@ int16_t read_short(TokenReader& reader, int16_t& out) {
 
 int16_t read_number(TokenReader& reader, const DesignState& design, float& out) {
   if (read_real(reader, out) != 0) return 1;
+  // The token after the number is mostly no unit: when the line holds it, it
+  // is looked at in place, leaving the reader as reading and unreading it
+  // would.
+  if (reader.token_index < reader.token_count) {
+    const Token& next = reader.token_table[static_cast<size_t>(reader.token_index)];
+    if (!may_be_unit_word(std::string_view(next.text, static_cast<size_t>(next.length)))) {
+      reader.kind = next.kind;
+      reader.integer_value = next.integer_value;
+      reader.real_value = next.real_value;
+      return 0;
+    }
+  }
   std::string_view unit;
   if (next_token_view(reader, unit) != 0) return 1;
-  if (!is_unit_word(unit)) {
+  if (!may_be_unit_word(unit) || !is_unit_word(unit)) {
     unread_token(reader);
     return 0;
   }

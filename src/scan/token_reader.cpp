@@ -286,7 +286,7 @@ inline void classify_token(Token& token) {
 class LineSplitter {
  public:
   LineSplitter(TokenReader& reader, const uint8_t* classes, std::string_view line)
-      : reader_(reader), classes_(classes), begin_(line.data()), end_(line.data() + line.size()) {
+      : reader_(reader), classes_(classes), begin_(line.data()) {
     if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
     chars_ = reader.token_chars.data();
     reader.token_count = 0;
@@ -298,10 +298,11 @@ class LineSplitter {
   // False at the first stop character (only a line taken straight from the
   // input block has any): the line is then read as a logical line instead.
   bool split(const char* at) {
-    while (at != end_) {
+    for (;;) {
       const uint8_t kind = class_of(at);
       if (kind == char_blank) {
-        ++at;
+        do ++at;
+        while (class_of(at) == char_blank);
       } else if (kind == char_separator) {
         Token& token = new_token(at, 1);
         if (!number_starts[static_cast<unsigned char>(*at)])
@@ -309,13 +310,14 @@ class LineSplitter {
         else
           classify_token(token);
         ++at;
+      } else if (kind == char_end) {
+        return true;
       } else if (kind == char_stop) {
         return false;
       } else if (!take_plain_word(at) && !take_word(at)) {
         return false;
       }
     }
-    return true;
   }
 
  private:
@@ -328,11 +330,11 @@ class LineSplitter {
     uint8_t kind = char_ordinary;
     if (class_of(at) == char_quote) {
       from = ++to;
-      while (to != end_ && (kind = class_of(to)) < char_quote && kind != char_backslash) ++to;
-      if (to == end_ || kind != char_quote) return false;
+      while ((kind = class_of(to)) < char_quote && kind != char_backslash) ++to;
+      if (kind != char_quote) return false;
       if (to == from) return false;  // an empty quoted part makes no token alone
       ++to;
-      if (to != end_ && (kind = class_of(to)) != char_blank && kind != char_separator) return false;
+      if (!closes_word(class_of(to))) return false;
       Token& token = new_token(from, static_cast<size_t>(to - 1 - from));
       token.line_position = static_cast<int32_t>(at - begin_);
       finish_word(token);
@@ -340,12 +342,16 @@ class LineSplitter {
       return true;
     }
     ++to;
-    while (to != end_ && (kind = class_of(to)) <= char_backslash) ++to;
-    if (to != end_ && kind != char_blank && kind != char_separator) return false;
+    while ((kind = class_of(to)) <= char_backslash) ++to;
+    if (!closes_word(kind)) return false;
     Token& token = new_token(from, static_cast<size_t>(to - from));
     finish_word(token);
     at = to;
     return true;
+  }
+
+  static bool closes_word(uint8_t kind) {
+    return kind == char_blank || kind == char_separator || kind == char_end;
   }
 
   // Classified by its whole text, handed out cut to the longest length.
@@ -405,26 +411,26 @@ class LineSplitter {
     Token* word = nullptr;
     bool copied = false;
     const char* const word_start = at;
-    while (at != end_) {
+    for (;;) {
       uint8_t kind = class_of(at);
       if (kind <= char_backslash) {
         const char* from = at++;
-        while (at != end_ && class_of(at) <= char_backslash) ++at;
+        while (class_of(at) <= char_backslash) ++at;
         take(word, copied, from, at);
       } else if (kind == char_quote) {
         ++at;
-        while (at != end_ && (kind = class_of(at)) != char_quote) {
+        while ((kind = class_of(at)) != char_quote && kind != char_end) {
           if (kind == char_stop) return false;
-          if (kind == char_backslash && at + 1 != end_) {
+          if (kind == char_backslash && class_of(at + 1) != char_end) {
             take(word, copied, at, at + 2);
             at += 2;
             continue;
           }
           const char* from = at++;
-          while (at != end_ && (kind = class_of(at)) < char_quote && kind != char_backslash) ++at;
+          while ((kind = class_of(at)) < char_quote && kind != char_backslash) ++at;
           take(word, copied, from, at);
         }
-        if (at != end_) ++at;  // the closing quote
+        if (kind == char_quote) ++at;  // the closing quote
       } else {
         break;
       }
@@ -439,7 +445,6 @@ class LineSplitter {
   TokenReader& reader_;
   const uint8_t* const classes_;
   const char* const begin_;
-  const char* const end_;
   char* chars_;
   size_t used_ = 0;
   // The next free entry of the token table and the end of the table.
@@ -447,17 +452,30 @@ class LineSplitter {
   Token* room_end_;
 };
 
-// Splits `line` with the given classes; false at a stop character.
+// Splits `line` with the given classes; false at a stop character. The byte
+// just past the line must be of class char_end.
 bool split_line(TokenReader& reader, const std::array<uint8_t, 256>& classes,
                 std::string_view line) {
   return LineSplitter(reader, classes.data(), line).split(line.data());
+}
+
+// Splits a line of the input block. Its end is marked for the splitter by a
+// line feed in the byte after it (the carriage return of a line end is put
+// back afterwards).
+bool split_block_line(TokenReader& reader, char* begin, size_t length) {
+  char& after = begin[length];
+  const char saved = after;
+  after = '\n';
+  const bool split = split_line(reader, reader.plain_classes, std::string_view(begin, length));
+  after = saved;
+  return split;
 }
 
 // The common case without copying: the next physical line lies whole in the
 // block and holds no backslash and no NUL, so it is the logical line itself.
 // True when the line has been taken (its tokens split, or none for a comment).
 bool take_plain_line(TokenReader& reader) {
-  const char* begin = reader.block.data() + reader.block_pos;
+  char* begin = reader.block.data() + reader.block_pos;
   size_t available = reader.block_len - reader.block_pos;
   const void* feed = std::memchr(begin, '\n', available);
   if (feed == nullptr) return false;
@@ -470,7 +488,7 @@ bool take_plain_line(TokenReader& reader) {
     if (std::memchr(begin, '\\', length) != nullptr || std::memchr(begin, '\0', length) != nullptr)
       return false;
     reader.token_count = 0;
-  } else if (!split_line(reader, reader.plain_classes, std::string_view(begin, length))) {
+  } else if (!split_block_line(reader, begin, length)) {
     reader.token_count = 0;
     return false;
   }
@@ -569,6 +587,7 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
   for (char c : separators) classes[static_cast<unsigned char>(c)] = char_separator;
   classes[static_cast<unsigned char>('\\')] = char_backslash;
   classes[static_cast<unsigned char>(quote_char)] = char_quote;
+  classes[0] = char_end;
   reader.plain_classes = plain_line_classes(classes);
 }
 
@@ -595,15 +614,6 @@ int16_t next_token(TokenReader& reader, std::string& text) {
 int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text) {
   if (next_token(reader, text) != 0) return -1;
   return equals_ignore_case(text, keyword) ? 0 : 1;
-}
-
-int16_t next_token_view_is(TokenReader& reader, std::string_view keyword, std::string_view& text) {
-  if (next_token_view(reader, text) != 0) return -1;
-  return equals_ignore_case(text, keyword) ? 0 : 1;
-}
-
-void unread_token(TokenReader& reader) {
-  if (reader.token_index > 0) reader.token_index--;
 }
 
 int16_t scan_to_token(TokenReader& reader, std::string_view keyword) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "scan/ascii_case.h"
 #include "scan/reading_context.h"
 
 enum TokenKind : int32_t {
@@ -63,7 +64,9 @@ struct TextPosition {
 
 // How split_line treats a character. char_stop marks the bytes that a line
 // taken straight from the input block cannot hold (backslash, NUL): such a
-// line is read as a logical line instead.
+// line is read as a logical line instead. char_end marks the byte just past
+// a line, which no line holds: a NUL after a logical line (which has its
+// NULs turned to blanks), a line feed after a line of the block.
 enum CharClass : uint8_t {
   char_ordinary = 0,
   char_backslash,
@@ -71,6 +74,7 @@ enum CharClass : uint8_t {
   char_separator,
   char_quote,
   char_stop,
+  char_end,
 };
 
 struct TokenReader {
@@ -130,12 +134,14 @@ inline std::array<uint8_t, 256> default_char_classes() {
   classes[static_cast<unsigned char>(')')] = char_separator;
   classes[static_cast<unsigned char>('\\')] = char_backslash;
   classes[static_cast<unsigned char>('"')] = char_quote;
+  classes[0] = char_end;
   return classes;
 }
 
 inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> classes) {
   classes[static_cast<unsigned char>('\\')] = char_stop;
   classes[0] = char_stop;
+  classes[static_cast<unsigned char>('\n')] = char_end;
   return classes;
 }
 
@@ -170,8 +176,14 @@ inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
 // ignoring ASCII case, 1 otherwise. The token is consumed and stays in `text`.
 int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text);
 // The same with the token as a view, valid until the next token is read.
-int16_t next_token_view_is(TokenReader& reader, std::string_view keyword, std::string_view& text);
-void unread_token(TokenReader& reader);
+inline int16_t next_token_view_is(TokenReader& reader, std::string_view keyword,
+                                  std::string_view& text) {
+  if (next_token_view(reader, text) != 0) return -1;
+  return equals_ignore_case(text, keyword) ? 0 : 1;
+}
+inline void unread_token(TokenReader& reader) {
+  if (reader.token_index > 0) reader.token_index--;
+}
 // 0 once a token equal to the keyword (ignoring case) has been consumed;
 // 1 when the input ends first.
 int16_t scan_to_token(TokenReader& reader, std::string_view keyword);

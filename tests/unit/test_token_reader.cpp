@@ -43,6 +43,7 @@ TEST(TokenReader, SplitsLinesIntoTokens) {
   EXPECT_EQ(texts("ab\"cd\" \"ab\"cd x"), (V{"abcd", "abcd", "x"}));
   EXPECT_EQ(texts("\"a\\\"b\" c"), (V{"a\\\"b", "c"}));
   EXPECT_EQ(texts("\"open (x\nnext"), (V{"open (x", "next"}));
+  EXPECT_EQ(texts("\"ab\\"), (V{"ab\\"}));
   EXPECT_EQ(texts("last line"), (V{"last", "line"}));
   EXPECT_EQ(texts("a\tb\r\nc"), (V{"a", "b", "c"}));
   EXPECT_EQ(texts(std::string("a\0b", 3)), (V{"a", "b"}));
@@ -183,6 +184,22 @@ TEST(TokenReader, ReadingIdioms) {
   EXPECT_EQ(scan_to_token(reader, "key"), 1);
 }
 
+// Every pair of bytes against the plain definition: letters A-Z and a-z
+// match across case, every other byte (0x80-0xFF included) only itself.
+TEST(TokenReader, KeywordsMatchIgnoringAsciiCaseOnly) {
+  const auto folded = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const char x[] = {'k', static_cast<char>(a)};
+      const char y[] = {'K', static_cast<char>(b)};
+      ASSERT_EQ(equals_ignore_case(std::string_view(x, 2), std::string_view(y, 2)),
+                folded(a) == folded(b))
+          << a << " " << b;
+    }
+  }
+  EXPECT_FALSE(equals_ignore_case("key", "keys"));
+}
+
 // Files are read in blocks of input_block_size bytes; these inputs put the
 // interesting bytes on both sides of a block end, after a comment line that
 // fills the rest.
@@ -314,6 +331,9 @@ TEST(TokenReader, TokensKnowTheirPhysicalPlace) {
       {"joined lines count apart", "a \\\nb \\\r\n c\nd", {"a@1:1", "b@2:1", "c@3:2", "d@4:1",
                                                           "end@4:2"}},
       {"CR LF line ends", "a\r\n b\r\n", {"a@1:1", "b@2:2", "end@2:3"}},
+      // The first try at the line stops at the backslash; the second must
+      // still see the carriage return of its line end.
+      {"CR LF line read again", "p\\q r\r\ns\n", {"p\\q@1:1", "r@1:5", "s@2:1", "end@2:2"}},
       {"comments and blank lines", "# x\n\n  y\n\n", {"y@3:3", "end@4:1"}},
       {"NUL is a blank", std::string("a\0b\n", 4), {"a@1:1", "b@1:3", "end@1:4"}},
       {"no final line end", "a\nbc", {"a@1:1", "bc@2:1", "end@2:3"}},
