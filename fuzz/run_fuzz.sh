@@ -13,11 +13,20 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DBOARDXLATE_FUZZ=ON -DBOARDXLATE_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target fuzz_translate -j"$jobs" >/dev/null
 
+# Each design is a seed four times over: behind each first byte that chooses
+# the profile and whether a picture is drawn (see fuzz/fuzz_translate.cpp).
+designs=$(mktemp -d)
 seeds=$(mktemp -d)
-trap 'rm -rf "$seeds"' EXIT
-cp fuzz/corpus/* "$seeds"/ 2>/dev/null || true
-cp examples/*.pcb "$seeds"/ 2>/dev/null || true
-find tests/e2e -name '*.pcb' -size -64k -exec cp {} "$seeds"/ \; 2>/dev/null || true
+trap 'rm -rf "$designs" "$seeds"' EXIT
+cp fuzz/corpus/* "$designs"/ 2>/dev/null || true
+cp examples/*.pcb "$designs"/ 2>/dev/null || true
+find tests/e2e -name '*.pcb' -size -64k -exec cp {} "$designs"/ \; 2>/dev/null || true
+for design in "$designs"/*; do
+  [[ -f "$design" ]] || continue
+  for choice in 0 1 2 3; do
+    { printf "\\x0$choice"; cat "$design"; } > "$seeds/$choice-$(basename "$design")"
+  done
+done
 
 cd build-fuzz
 ./fuzz_translate -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

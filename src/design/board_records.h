@@ -4,11 +4,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 struct Net;
 struct PadStyle;
-struct DesignState;
 
 constexpr int16_t all_signal_layers = 10000;
 constexpr int16_t all_plane_layers = 10001;
@@ -90,20 +88,3 @@ struct BoardPad {
   PadStyle* style = nullptr;
   BoardPad* next = nullptr;
 };
-
-// A new layer inserted by the layer order rule: Top at the head, Bottom at the
-// end, any other before the first Bottom behind the head. Null on shortage.
-// The lookups index the layers when first asked after an addition, so the
-// caller sets the new layer's number before the next lookup.
-Layer* add_layer(DesignState& design, std::string_view name);
-Layer* find_layer_by_name(DesignState& design, std::string_view name);
-Layer* find_layer_by_number(DesignState& design, int16_t number);
-
-// A new zero-filled point or shape owned by the design, linked nowhere.
-Point* new_point(DesignState& design, float x, float y);
-Shape* new_shape(DesignState& design);
-// A new zero-filled board pad pushed at the head of `list`.
-BoardPad* new_board_pad(DesignState& design, BoardPad*& list);
-
-void push_shape(Shape*& list, Shape* shape);
-void append_point(Shape* shape, Point* point);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "design/design_state.h"
-#include "driver/report.h"
+#include "base/report.h"
 
 inline void report_record_shortage(DesignState& design, long long size) {
   if (design.report != nullptr) report_memory_shortage(*design.report, size);

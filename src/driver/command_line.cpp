@@ -1,12 +1,15 @@
 // The command line of a run. The input name must come first; the options are
 // read in two passes: the first takes the log name (so that every later line,
 // the banner included, can go to the log), the second the other option/name
-// pairs, from a table.
+// pairs, from a table. The usage and version words are looked for before
+// either pass, and the usage text is made from the same table.
 #include "driver/command_line.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <optional>
-#include <system_error>
+#include <utility>
+
+#include "platform/platform.h"
 
 namespace {
 
@@ -35,27 +38,62 @@ int16_t check_profile(Options& options, Report& report) {
   return 1;
 }
 
-// One option followed by a name. Adding an option is adding a row.
+// What an option word does.
+enum class OptionAction { take_name, show_usage, show_version };
+
+// One option of the command line, with its line of the usage text. Adding an
+// option is adding a row. A row that takes a name is followed by that name
+// on the command line; the usage and version rows take none.
 struct NameOption {
-  std::string_view word;     // compared exactly
-  std::string_view what;     // for "# ERROR: <what> must follow <word> option."
-  std::optional<std::string> Options::*field;
-  bool read_in_first_pass;   // the second pass only steps over its name
-  bool strip;                // the name passes through strip_quotes
-  NameCheck check;           // or null
+  std::string_view word = {};  // compared exactly
+  std::string_view what = {};  // for "# ERROR: <what> must follow <word> option."
+  std::optional<std::string> Options::*field = nullptr;
+  bool read_in_first_pass = false;  // the second pass only steps over its name
+  bool strip = false;               // the name passes through strip_quotes
+  NameCheck check = nullptr;        // or null
+  std::string_view usage_name = {};  // the placeholder of the name in the usage text
+  std::string_view usage = {};       // what the option does, for the usage text
+  OptionAction action = OptionAction::take_name;
+  std::string_view other_word = {};  // a second spelling of the same option
 };
 
 constexpr NameOption name_options[] = {
-    {"-o", "output file name", &Options::output_name, false, true, nullptr},
-    {"-log", "log file name", &Options::log_name, true, true, nullptr},
-    {"-svg", "svg file name", &Options::svg_name, false, true, nullptr},
-    {"-profile", "profile name", &Options::profile_name, false, false, check_profile},
+    {"-o", "output file name", &Options::output_name, false, true, nullptr, "FILE",
+     "the design file to write (default: INPUT, extension dsn)"},
+    {"-log", "log file name", &Options::log_name, true, true, nullptr, "FILE",
+     "write every line of the run to FILE, not to the console"},
+    {"-svg", "svg file name", &Options::svg_name, false, true, nullptr, "FILE",
+     "also draw the translated board as an SVG picture"},
+    {"-profile", "profile name", &Options::profile_name, false, false, check_profile, "NAME",
+     "the form of the design file: quorvane (the default) or basic"},
+    // Read with the log name, so that a log that would overwrite the session
+    // file is refused before it is created.
+    {"-session", "session file name", &Options::session_name, true, true, nullptr, "FILE",
+     "carry the routes of the session FILE back into INPUT"},
+    {.word = "-h",
+     .usage = "print this text and exit",
+     .action = OptionAction::show_usage,
+     .other_word = "--help"},
+    {.word = "--version",
+     .usage = "print the version and exit",
+     .action = OptionAction::show_version},
 };
 
-const NameOption* find_name_option(std::string_view word) {
+bool option_has_word(const NameOption& option, std::string_view word) {
+  return option.word == word || (!option.other_word.empty() && option.other_word == word);
+}
+
+const NameOption* find_option(std::string_view word) {
   for (const NameOption& option : name_options)
-    if (option.word == word) return &option;
+    if (option_has_word(option, word)) return &option;
   return nullptr;
+}
+
+// The option that takes a name, or null for any other word.
+const NameOption* find_name_option(std::string_view word) {
+  const NameOption* option = find_option(word);
+  if (option == nullptr || option->action != OptionAction::take_name) return nullptr;
+  return option;
 }
 
 std::string missing_name_message(const NameOption& option) {
@@ -93,6 +131,80 @@ int16_t read_first_pass(Options& options, Report& report, const std::vector<std:
     ++i;
   }
   return 0;
+}
+
+// The index of the first option word: an input name, when there is one,
+// stands before it.
+size_t first_option_index(const std::vector<std::string>& args) {
+  return !args.empty() && (args[0].empty() || args[0][0] != '-') ? 1 : 0;
+}
+
+// How the option is written in the usage text: "-o FILE", "-h, --help".
+std::string usage_words(const NameOption& option) {
+  std::string words(option.word);
+  if (!option.other_word.empty()) words.append(", ").append(option.other_word);
+  if (!option.usage_name.empty()) words.append(" ").append(option.usage_name);
+  return words;
+}
+
+// "[-o FILE]", "[-log FILE]", ... for the options that take a name.
+std::vector<std::string> name_synopsis() {
+  std::vector<std::string> pieces;
+  for (const NameOption& option : name_options) {
+    if (option.action != OptionAction::take_name) continue;
+    std::string piece = "[";
+    piece.append(option.word).append(" ").append(option.usage_name).append("]");
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+// "-h", "|", "--help", "|", "--version" for the options that take none.
+std::vector<std::string> information_synopsis() {
+  std::vector<std::string> pieces;
+  for (const NameOption& option : name_options) {
+    if (option.action == OptionAction::take_name) continue;
+    for (std::string_view word : {option.word, option.other_word}) {
+      if (word.empty()) continue;
+      if (!pieces.empty()) pieces.emplace_back("|");
+      pieces.emplace_back(word);
+    }
+  }
+  return pieces;
+}
+
+// The blank-separated words of a text.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// Appends a line that begins with `lead` and goes on with the pieces, one
+// blank apart, broken before a piece that would pass the usage width; the
+// lines after the first begin with `indent` blanks.
+void append_wrapped(std::string& text, const std::string& lead,
+                    const std::vector<std::string>& pieces, size_t indent) {
+  constexpr size_t usage_width = 79;
+  std::string line = lead;
+  bool line_has_piece = false;
+  for (const std::string& piece : pieces) {
+    if (line_has_piece && line.size() + 1 + piece.size() > usage_width) {
+      text += line + "\n";
+      line.assign(indent, ' ');
+      line_has_piece = false;
+    }
+    if (line_has_piece) line += ' ';
+    line += piece;
+    line_has_piece = true;
+  }
+  text += line + "\n";
 }
 
 bool names_same_file(const std::string& a, const std::string& b) {
@@ -155,12 +267,6 @@ void replace_extension(std::string& name, std::string_view extension) {
   name.append(extension);
 }
 
-bool same_existing_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  bool same = std::filesystem::equivalent(a, b, error);
-  return !error && same;
-}
-
 int16_t parse_command_line(Options& options, Report& report,
                            const std::vector<std::string>& args) {
   options.input_name.reset();
@@ -168,14 +274,14 @@ int16_t parse_command_line(Options& options, Report& report,
   options.log_name.reset();
   options.svg_name.reset();
   options.profile_name.reset();
+  options.session_name.reset();
   options.profile = OutputProfile::quorvane;
 
-  size_t first = 0;
-  if (!args.empty() && (args[0].empty() || args[0][0] != '-')) {
+  const size_t first = first_option_index(args);
+  if (first == 1) {
     std::string input = args[0];
     strip_quotes(input);
     options.input_name = input;
-    first = 1;
   }
 
   if (read_first_pass(options, report, args, first) != 0) return 1;
@@ -186,8 +292,55 @@ int16_t parse_command_line(Options& options, Report& report,
     report_text(report, "# ERROR: Log and input files have same names.\n");
     return 1;
   }
+  if (options.log_name.has_value() && !options.log_name->empty() &&
+      options.session_name.has_value() &&
+      names_same_file(*options.log_name, *options.session_name)) {
+    report_text(report, "# ERROR: Log and session files have same names.\n");
+    return 1;
+  }
   open_log(options, report);
 
   report_text(report, "#\n# ORVEX to Quorvane interface translator v2.1.\n");
   return read_second_pass(options, report, args, first);
+}
+
+std::string usage_text() {
+  const std::string usage_lead = "Usage: boardxlate ";
+  std::vector<std::string> synopsis = name_synopsis();
+  synopsis.insert(synopsis.begin(), "[INPUT]");
+  std::string text;
+  append_wrapped(text, usage_lead, synopsis, usage_lead.size());
+  append_wrapped(text, "       boardxlate ", information_synopsis(), usage_lead.size());
+  text += "Translates the ORVEX ASCII design file INPUT (asked for on the console when\n"
+          "not given) into a QUORVANE design file.\n\nOptions:\n";
+  size_t width = 0;
+  for (const NameOption& option : name_options) width = std::max(width, usage_words(option).size());
+  for (const NameOption& option : name_options) {
+    std::string lead = "  " + usage_words(option);
+    lead.resize(width + 4, ' ');
+    append_wrapped(text, lead, words_of(option.usage), width + 4);
+  }
+  text +=
+      "\nExit status:\n"
+      "  0  the output file was written completely\n"
+      "  1  anything else; the reason is printed as a \"# ERROR\" line\n"
+      "\nManual: man boardxlate (man/boardxlate.1 in the source tree)\n";
+  return text;
+}
+
+std::optional<std::string> requested_information(const std::vector<std::string>& args) {
+  for (size_t i = first_option_index(args); i < args.size(); ++i) {
+    const NameOption* option = find_option(args[i]);
+    if (option == nullptr) continue;
+    switch (option->action) {
+      case OptionAction::take_name:
+        ++i;  // its name is no option word, whatever it reads
+        break;
+      case OptionAction::show_usage:
+        return usage_text();
+      case OptionAction::show_version:
+        return "boardxlate " BOARDXLATE_VERSION "\n";
+    }
+  }
+  return std::nullopt;
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/memory.h"
+#include "driver/merge_mode.h"
+#include "platform/platform.h"
 #include "reader/frame.h"
+#include "scan/read_failure.h"
 #include "writer/frame.h"
-#include "writer/picture.h"
+#include "picture/picture.h"
 
 namespace {
 
@@ -100,8 +102,15 @@ int16_t write_picture_of_run(Run& run) {
 int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) {
   const uint32_t free_at_start = available_memory();
 
+  // The usage and version words answer before the banner and before any
+  // file is opened.
+  if (const std::optional<std::string> information = requested_information(args)) {
+    report_text(run.report, *information);
+    return 0;
+  }
   if (parse_command_line(run.options, run.report, args) != 0) return 1;
   if (!run.options.input_name.has_value() && prompt_for_input_name(run, input) != 0) return 1;
+  if (run.options.session_name.has_value()) return merge_session(run, free_at_start);
   if (!run.options.output_name.has_value()) {
     std::string output = *run.options.input_name;
     replace_extension(output, "dsn");
@@ -113,6 +122,7 @@ int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) 
   // Basic routers do not read quarter arcs.
   run.design.arcs_as_paths = run.options.profile == OutputProfile::basic;
   if (read_design_file(*run.options.input_name, run.tokens, run.design, run.report) != 0) {
+    report_read_failure(run.report, run.tokens, *run.options.input_name);
     report_message(run.report, msg_reading_aborted,
                    {run.tokens.current_file_name, std::to_string(run.tokens.line_number)});
     return 1;

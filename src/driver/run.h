@@ -1,23 +1,9 @@
-// One translation run: everything it owns, and the main flow over it.
+// The main flow of one run over what it owns.
 #pragma once
 
 #include <cstdio>
 
-#include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
-#include "scan/token_reader.h"
-
-struct Run {
-  Options options;
-  Report report;
-  TokenReader tokens;
-  DesignState design;
-
-  Run() { design.report = &report; }
-  Run(const Run&) = delete;
-  Run& operator=(const Run&) = delete;
-};
+#include "driver/run_state.h"
 
 // Runs the whole translation for the arguments argv[1..argc-1], reading a
 // prompted input name from `input_stream`. Returns the exit status: 0 when

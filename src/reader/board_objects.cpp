@@ -12,6 +12,7 @@
 #include "reader/item_lists.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
+#include "scan/read_failure.h"
 
 namespace {
 
@@ -448,7 +449,11 @@ int16_t pad_style_ref(PadReading& reading, uint16_t mask) {
   std::string name;
   if (next_token(reading.tokens, name) != 0) return item_failed;
   PadStyle* style = find_pad_style(reading.design, name, mask);
-  if (style == nullptr) return item_failed;
+  if (style == nullptr) {
+    record_undefined(reading.tokens, mask == via_style ? Reference::via_style : Reference::pad_style,
+                     name);
+    return item_failed;
+  }
   style->flags |= padstack_wanted;
   if ((style->flags & in_via_list) == 0) style->flags |= in_spare_list;
   reading.style = style;
@@ -483,7 +488,14 @@ int16_t read_pad_or_via(TokenReader& tokens, DesignState& design, int16_t kind, 
                         bool must_be_placeable) {
   PadReading reading{tokens, design};
   if (read_item_list(reading, pad_rules) != 0) return 1;
-  if (must_be_placeable && (reading.style == nullptr || reading.position == nullptr)) return 1;
+  if (must_be_placeable && reading.style == nullptr) {
+    record_item_without(tokens, innermost_keyword(tokens), "padStyleRef or viaStyleRef");
+    return 1;
+  }
+  if (must_be_placeable && reading.position == nullptr) {
+    record_item_without(tokens, innermost_keyword(tokens), "pt");
+    return 1;
+  }
   BoardPad* pad = new_board_pad(design, list);
   if (pad == nullptr) return 1;
   pad->style = reading.style;
@@ -597,7 +609,10 @@ int16_t contents_text(ContentsReading& reading) {
 
 // Plane areas belong to the board; a footprint cannot carry one.
 int16_t contents_plane(ContentsReading& reading) {
-  if (!in_board_mode(reading)) return item_failed;
+  if (!in_board_mode(reading)) {
+    record_failure(reading.tokens, reason_not_allowed, {"planeObj", "a pattern definition"});
+    return item_failed;
+  }
   Shape* shape =
       read_plane_obj(reading.tokens, reading.design, reading.report, reading.layer_number);
   if (shape == nullptr) return item_failed;
@@ -625,17 +640,46 @@ constexpr ItemRule<ContentsReading> contents_rules[] = {
     {"boardOutlineObj", contents_outline_object},
 };
 
+int16_t read_contents_item(ContentsReading& reading, std::string_view keyword) {
+  // On the board, items before the first layerNumRef have no layer.
+  if (in_board_mode(reading) && reading.layer == nullptr &&
+      !equals_ignore_case(keyword, "layerNumRef"))
+    return skip_item(reading.tokens);
+  return read_item_by_rule(reading, contents_rules, keyword);
+}
+
+// A board list read with its byte places: the span of every item that
+// becomes a wiring shape, and the list's own place. Entered right after the
+// keyword, the token handed out last.
+int16_t read_placed_board_contents(ContentsReading& reading) {
+  TokenReader& tokens = reading.tokens;
+  BytePlaces& places = reading.design.places;
+  ListPlace list;
+  list.kind = list_layer_contents;
+  list.keyword = last_token_offset(tokens);
+  const int16_t status = read_item_list_at(tokens, [&](std::string_view keyword, int64_t open) {
+    Shape* const newest = reading.design.wiring_shapes;
+    const int16_t outcome = read_contents_item(reading, keyword);
+    if (outcome == list_ended) list.takes_entries = false;
+    if (outcome == item_read && reading.design.wiring_shapes != newest)
+      places.shapes.push_back({reading.design.wiring_shapes, {open, last_token_offset(tokens)}});
+    return outcome;
+  });
+  if (status != 0) return status;
+  list.close = last_token_offset(tokens);
+  list.layer_number = reading.layer != nullptr ? reading.layer_number : 0;
+  places.lists.push_back(list);
+  return 0;
+}
+
 }  // namespace
 
 int16_t read_layer_contents(TokenReader& tokens, DesignState& design, Report& report,
                             PatternDef* pattern) {
   ContentsReading reading{tokens, design, report, pattern};
+  if (in_board_mode(reading) && design.places.wanted) return read_placed_board_contents(reading);
   return read_item_list(tokens, [&](std::string_view keyword) -> int16_t {
-    // On the board, items before the first layerNumRef have no layer.
-    if (in_board_mode(reading) && reading.layer == nullptr &&
-        !equals_ignore_case(keyword, "layerNumRef"))
-      return skip_item(tokens);
-    return read_item_by_rule(reading, contents_rules, keyword);
+    return read_contents_item(reading, keyword);
   });
 }
 
@@ -660,9 +704,16 @@ Shape* read_polygon(TokenReader& tokens, DesignState& design, Report&, int16_t l
 
 Shape* read_poly_keep_out(TokenReader& tokens, DesignState& design, Report& report, int16_t layer) {
   std::string token;
-  if (next_token_is(tokens, "(", token) != 0) return nullptr;
+  const int16_t opened = next_token_is(tokens, "(", token);
+  if (opened != 0) {
+    if (opened == 1) record_failure(tokens, reason_expected_open, {"polyKeepOut", token});
+    return nullptr;
+  }
   if (next_token(tokens, token) != 0) return nullptr;
-  if (!equals_ignore_case(token, "poly") && !equals_ignore_case(token, "pcbPoly")) return nullptr;
+  if (!equals_ignore_case(token, "poly") && !equals_ignore_case(token, "pcbPoly")) {
+    record_failure(tokens, reason_expected_polygon, {innermost_place(tokens), token});
+    return nullptr;
+  }
   Shape* shape = read_polygon(tokens, design, report, layer);
   if (shape == nullptr || !close_follows(tokens)) return nullptr;
   return shape;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 // Pattern null: board mode (shapes sorted into the design's lists);

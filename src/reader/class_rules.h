@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 // Entered right after the keyword "classToClassRules"; adds one ClassPairRule.

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 int16_t read_design_file(const std::string& input_name, TokenReader& tokens, DesignState& design,

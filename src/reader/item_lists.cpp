@@ -3,10 +3,62 @@
 #include "reader/item_lists.h"
 
 #include "scan/numbers.h"
+#include "scan/read_failure.h"
+
+namespace {
+
+struct ReferenceRow {
+  Reference reference;
+  std::string_view singular;
+  std::string_view plural;
+  std::string_view defining_section;  // a section keyword of the reader frame
+};
+
+constexpr ReferenceRow reference_rows[] = {
+    {Reference::net, "net", "nets", "netlist"},
+    {Reference::pad_style, "pad style", "pad styles", "library"},
+    {Reference::via_style, "via style", "via styles", "library"},
+    {Reference::pattern, "pattern", "patterns", "library"},
+    {Reference::comp_def, "component definition", "component definitions", "library"},
+    {Reference::comp_inst, "component instance", "component instances", "netlist"},
+};
+
+}  // namespace
+
+void record_list_end_failure(TokenReader& tokens, std::string_view found) {
+  record_failure(tokens, reason_expected_item, {innermost_place(tokens), found});
+}
+
+void record_undefined(TokenReader& tokens, Reference reference, std::string_view name) {
+  record_undefined_at(tokens, last_token_offset(tokens), reference, name);
+}
+
+void record_undefined_at(TokenReader& tokens, int64_t offset, Reference reference,
+                         std::string_view name) {
+  for (const ReferenceRow& row : reference_rows) {
+    if (row.reference != reference) continue;
+    const OpenItem* section = current_section(tokens);
+    if (section != nullptr && !section_begun(tokens, row.defining_section)) {
+      record_failure_at(tokens, offset, reason_section_order,
+                        {section->keyword, row.plural, row.defining_section});
+    } else {
+      record_failure_at(tokens, offset, reason_not_defined,
+                        {row.singular, name, row.defining_section});
+    }
+    return;
+  }
+}
+
+void record_item_without(TokenReader& tokens, std::string_view item, std::string_view missing) {
+  record_failure(tokens, reason_item_without, {item, missing});
+}
 
 bool close_follows(TokenReader& tokens) {
   std::string_view token;
-  return next_token_view(tokens, token) == 0 && token == ")";
+  if (next_token_view(tokens, token) != 0) return false;
+  if (token == ")") return true;
+  record_failure(tokens, reason_expected_close, {innermost_place(tokens), token});
+  return false;
 }
 
 int16_t read_closed_word(TokenReader& tokens, std::string& word) {
@@ -54,9 +106,12 @@ int16_t read_closed_truth(TokenReader& tokens, int32_t& flag) {
 int16_t read_closed_net(TokenReader& tokens, const DesignState& design, Net*& net) {
   std::string_view name;
   if (next_token_view(tokens, name) != 0) return 1;
-  // Looked up while the view of the name still stands, before the ")".
+  // A name that no net has fails here, before the ")" is read.
   Net* found = find_net(design, name);
-  if (!close_follows(tokens)) return 1;
+  if (found == nullptr) {
+    record_undefined(tokens, Reference::net, name);
+    return 1;
+  }
   net = found;
-  return net != nullptr ? 0 : 1;
+  return close_follows(tokens) ? 0 : 1;
 }

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 
 // What an item reader gives back. list_ended: the reader has consumed the
@@ -44,6 +45,9 @@ int16_t code_for_word(const WordCode (&table)[N], std::string_view word, int16_t
   return otherwise;
 }
 
+// Records that a list goes on with `found`, neither "(" nor ")".
+void record_list_end_failure(TokenReader& tokens, std::string_view found);
+
 // Walks a list: while "(" comes, reads the item keyword and hands it to
 // read_item(keyword), which gives an ItemOutcome. The keyword is a view of
 // the token, valid until read_item reads the next token. 0 when the list ends
@@ -53,9 +57,29 @@ int16_t read_item_list(TokenReader& tokens, ReadItem&& read_item) {
   std::string_view token;
   for (;;) {
     if (next_token_view(tokens, token) != 0) return 1;
-    if (token != "(") return token == ")" ? 0 : 1;
+    if (token != "(") {
+      if (token == ")") return 0;
+      record_list_end_failure(tokens, token);
+      return 1;
+    }
     if (next_token_view(tokens, token) != 0) return 1;
     const int16_t outcome = read_item(token);
+    if (outcome == list_ended) return 0;
+    if (outcome != item_read) return 1;
+  }
+}
+
+// read_item_list that also hands read_item(keyword, open) the input offset
+// of the item's "(". For the lists whose byte places are recorded.
+template <class ReadItem>
+int16_t read_item_list_at(TokenReader& tokens, ReadItem&& read_item) {
+  std::string_view token;
+  for (;;) {
+    if (next_token_view(tokens, token) != 0) return 1;
+    if (token != "(") return token == ")" ? 0 : 1;
+    const int64_t open = last_token_offset(tokens);
+    if (next_token_view(tokens, token) != 0) return 1;
+    const int16_t outcome = read_item(token, open);
     if (outcome == list_ended) return 0;
     if (outcome != item_read) return 1;
   }
@@ -71,8 +95,12 @@ inline int16_t skip_item(TokenReader& tokens) {
 template <class Context, size_t N>
 int16_t read_item_by_rule(Context& context, const ItemRule<Context> (&rules)[N],
                           std::string_view keyword) {
-  for (const ItemRule<Context>& rule : rules)
-    if (equals_ignore_case(rule.keyword, keyword)) return rule.read(context);
+  for (const ItemRule<Context>& rule : rules) {
+    if (equals_ignore_case(rule.keyword, keyword)) {
+      ItemScope open(context.tokens, rule.keyword);
+      return rule.read(context);
+    }
+  }
   return skip_item(context.tokens);
 }
 
@@ -84,7 +112,28 @@ int16_t read_item_list(Context& context, const ItemRule<Context> (&rules)[N]) {
   });
 }
 
-// True when the next token is ")" (consumed either way).
+// The kinds of records that items name, for the reasons of a name that
+// names none.
+enum class Reference : uint8_t {
+  net,
+  pad_style,
+  via_style,
+  pattern,
+  comp_def,
+  comp_inst,
+};
+
+// Records that `name` (the token handed out last, or the one at `offset`)
+// names no record of the kind: not defined where such records are, or, when
+// that section has not begun yet, read before it.
+void record_undefined(TokenReader& tokens, Reference reference, std::string_view name);
+void record_undefined_at(TokenReader& tokens, int64_t offset, Reference reference,
+                         std::string_view name);
+// Records that the item being read ended without the item `missing`.
+void record_item_without(TokenReader& tokens, std::string_view item, std::string_view missing);
+
+// True when the next token is ")" (consumed either way); a different token
+// is recorded as the failure.
 bool close_follows(TokenReader& tokens);
 // An item holding one value, then its ")": 0 on success, 1 otherwise.
 int16_t read_closed_word(TokenReader& tokens, std::string& word);
@@ -98,5 +147,6 @@ int16_t read_closed_coordinates(TokenReader& tokens, DesignState& design, Point&
 // An item whose word counts as a yes when it is "True", in any letter case.
 int16_t read_closed_truth(TokenReader& tokens, int32_t& flag);
 // An item naming a net of the netlist: 1 when no net has the name, as an
-// object on a net the netlist never defined cannot be written.
+// object on a net the netlist never defined cannot be written. The name is
+// looked up before the ")" is read.
 int16_t read_closed_net(TokenReader& tokens, const DesignState& design, Net*& net);

@@ -12,6 +12,7 @@
 #include "reader/rule_attributes.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
+#include "scan/read_failure.h"
 
 namespace {
 
@@ -59,10 +60,15 @@ constexpr ClearanceWord clearance_words[] = {
     {"viaToViaClearance", &LayerSettings::via_to_via_clearance},
 };
 
-float* clearance_field(LayerSettings& settings, std::string_view word) {
+const ClearanceWord* clearance_word(std::string_view word) {
   for (const ClearanceWord& row : clearance_words)
-    if (equals_ignore_case(word, row.keyword)) return &(settings.*row.field);
+    if (equals_ignore_case(word, row.keyword)) return &row;
   return nullptr;
+}
+
+float* clearance_field(LayerSettings& settings, std::string_view word) {
+  const ClearanceWord* row = clearance_word(word);
+  return row != nullptr ? &(settings.*row->field) : nullptr;
 }
 
 // Value words of layerType and layerBias; any other word leaves the field.
@@ -126,8 +132,10 @@ constexpr ItemRule<LayerReading> layer_rules[] = {
 };
 
 int16_t read_layer_item(LayerReading& reading, std::string_view keyword) {
-  if (float* clearance = clearance_field(reading.settings, keyword))
-    return read_closed_number(reading.tokens, reading.design, *clearance);
+  if (const ClearanceWord* clearance = clearance_word(keyword)) {
+    ItemScope open(reading.tokens, clearance->keyword);
+    return read_closed_number(reading.tokens, reading.design, reading.settings.*clearance->field);
+  }
   return read_item_by_rule(reading, layer_rules, keyword);
 }
 
@@ -226,8 +234,12 @@ int16_t read_program_state(TokenReader& tokens, DesignState& design, Report& rep
 }
 
 int16_t read_pcb_design(TokenReader& tokens, DesignState& design, Report& report) {
+  BytePlaces& places = design.places;
+  if (places.wanted) places.section_keyword = last_token_offset(tokens);
   std::string name;
   if (next_token(tokens, name) != 0) return 1;  // the design's name, not kept
   SectionReading reading{tokens, design, report};
-  return read_item_list(reading, pcb_design_rules);
+  const int16_t status = read_item_list(reading, pcb_design_rules);
+  if (status == 0 && places.wanted) places.section_close = last_token_offset(tokens);
+  return status;
 }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 // Entered right after the section keyword; reads up to and including the

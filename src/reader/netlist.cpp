@@ -7,6 +7,7 @@
 #include <string>
 
 #include "reader/class_rules.h"
+#include "reader/item_lists.h"
 #include "reader/rule_attributes.h"
 #include "scan/numbers.h"
 
@@ -51,7 +52,10 @@ int16_t read_comp_ref(TokenReader& tokens, InstContext& context) {
   std::string name;
   if (next_token(tokens, name) != 0) return 1;
   CompDef* comp_def = find_comp_def(context.design, name);
-  if (comp_def == nullptr) return 1;
+  if (comp_def == nullptr) {
+    record_undefined(tokens, Reference::comp_def, name);
+    return 1;
+  }
   context.record->comp_def = comp_def;
   return expect_close(tokens);
 }
@@ -87,7 +91,7 @@ int16_t read_net_attr(TokenReader& tokens, NetContext& context) {
   if (read_attr_entry(tokens, name, value) != 0) return 1;
   Net& net = *context.record;
   if (apply_rule_attr(context.design, context.report, net.rules, net.name, name, value) != 0)
-    return 1;
+    return record_rule_attr_failure(tokens, value);
   return finish_attr_entry(tokens, value);
 }
 

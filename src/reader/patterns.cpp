@@ -111,7 +111,10 @@ int16_t pad_style_ref(PadReading& reading) {
   std::string name;
   if (next_token(reading.tokens, name) != 0) return item_failed;
   PadStyle* style = find_pad_style(reading.design, name, pad_style);
-  if (style == nullptr) return item_failed;
+  if (style == nullptr) {
+    record_undefined(reading.tokens, Reference::pad_style, name);
+    return item_failed;
+  }
   style->flags |= padstack_wanted;
   reading.pad.style = style;
   return close_follows(reading.tokens) ? item_read : item_failed;
@@ -156,7 +159,14 @@ int16_t read_pattern_pad(TokenReader& tokens, DesignState& design, Report&, Patt
   PadReading reading{tokens, design, *pad};
   if (read_item_list(reading, pad_rules) != 0) return 1;
   // A pad is written as a pin of its image, which needs both.
-  if (pad->style == nullptr || !reading.has_position) return 1;
+  if (pad->style == nullptr) {
+    record_item_without(tokens, "pad", "padStyleRef");
+    return 1;
+  }
+  if (!reading.has_position) {
+    record_item_without(tokens, "pad", "pt");
+    return 1;
+  }
   if (pad->flipped) pad->style->flags |= flipped_padstack_wanted;
   return 0;
 }

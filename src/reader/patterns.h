@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 
 // One pattern definition, entered after its keyword. `extended` marks the

@@ -13,6 +13,7 @@
 #include "reader/board_objects.h"
 #include "reader/item_lists.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct PlacedPatternReading {
   DesignState& design;
   Report& report;
   std::optional<std::string> ref_des;
+  int64_t ref_des_offset = 0;  // where the reference designator stands
   Point* position = nullptr;
   PatternDef* pattern = nullptr;
   float rotation = 0.0f;
@@ -57,20 +59,26 @@ int16_t pattern_attr(PlacedPatternReading& reading) {
 
 int16_t pattern_ref_des(PlacedPatternReading& reading) {
   std::string name;
-  if (read_closed_word(reading.tokens, name) != 0) return item_failed;
+  if (next_token(reading.tokens, name) != 0) return item_failed;
   reading.ref_des = std::move(name);
-  return item_read;
+  reading.ref_des_offset = last_token_offset(reading.tokens);
+  return close_follows(reading.tokens) ? item_read : item_failed;
 }
 
 int16_t pattern_position(PlacedPatternReading& reading) {
   return read_closed_point(reading.tokens, reading.design, reading.position);
 }
 
+// The name is looked up before the ")" is read.
 int16_t pattern_ref(PlacedPatternReading& reading) {
-  std::string name;
-  if (read_closed_word(reading.tokens, name) != 0) return item_failed;
+  std::string_view name;
+  if (next_token_view(reading.tokens, name) != 0) return item_failed;
   reading.pattern = find_pattern_def(reading.design, name);
-  return reading.pattern != nullptr ? item_read : item_failed;
+  if (reading.pattern == nullptr) {
+    record_undefined(reading.tokens, Reference::pattern, name);
+    return item_failed;
+  }
+  return close_follows(reading.tokens) ? item_read : item_failed;
 }
 
 int16_t pattern_rotation(PlacedPatternReading& reading) {
@@ -124,13 +132,29 @@ Image* image_for_pairing(DesignState& design, const CompInst& instance, PatternD
   return new_image(design, *original_name, instance.comp_def, pattern);
 }
 
-// Completes the named instance from the gathered items.
+// The first item a placed pattern must have and lacks, or null.
+const char* missing_pattern_item(const PlacedPatternReading& reading) {
+  if (!reading.ref_des) return "refDesRef";
+  if (reading.pattern == nullptr) return "patternRef";
+  if (reading.position == nullptr) return "pt";
+  return nullptr;
+}
+
+// Completes the named instance from the gathered items; entered with the
+// pattern list's ")" read last, where every failure here is told.
 int16_t place_instance(const PlacedPatternReading& reading) {
   DesignState& design = reading.design;
+  TokenReader& tokens = reading.tokens;
   // Without a pattern or a place the instance could be neither drawn nor placed.
-  if (!reading.ref_des || reading.pattern == nullptr || reading.position == nullptr) return 1;
+  if (const char* missing = missing_pattern_item(reading)) {
+    record_item_without(tokens, "pattern", missing);
+    return 1;
+  }
   CompInst* instance = find_comp_inst(design, *reading.ref_des);
-  if (instance == nullptr) return 1;
+  if (instance == nullptr) {
+    record_undefined_at(tokens, reading.ref_des_offset, Reference::comp_inst, *reading.ref_des);
+    return 1;
+  }
   instance->placed = 1;
   instance->flipped = reading.flipped;
   instance->fixed = reading.fixed;
@@ -138,9 +162,19 @@ int16_t place_instance(const PlacedPatternReading& reading) {
   instance->location.x = reading.position->x;
   instance->location.y = reading.position->y;
   instance->attrs = reading.attrs;
-  if (instance->comp_def == nullptr) return 1;
+  if (instance->comp_def == nullptr) {
+    record_failure_at(tokens, reading.ref_des_offset, reason_instance_without_definition,
+                      {*reading.ref_des});
+    return 1;
+  }
   Image* image = image_for_pairing(design, *instance, reading.pattern);
-  if (image == nullptr) return 1;
+  if (image == nullptr) {
+    // Without a name the pairing has no image yet; with one, memory ran short.
+    if (!instance->original_name)
+      record_failure_at(tokens, reading.ref_des_offset, reason_instance_without_name,
+                        {*reading.ref_des});
+    return 1;
+  }
   instance->image = image;
   return 0;
 }
@@ -184,6 +218,27 @@ constexpr ItemRule<MultiLayerReading> multi_layer_rules[] = {
     {"polyKeepOut", multi_layer_keepout},
 };
 
+// The board's multiLayer list read with its byte places: the span of every
+// via and free pad, and the list's own place.
+int16_t read_placed_multi_layer(MultiLayerReading& reading) {
+  TokenReader& tokens = reading.tokens;
+  BytePlaces& places = reading.design.places;
+  ListPlace list;
+  list.kind = list_multi_layer;
+  list.keyword = last_token_offset(tokens);
+  const int16_t status = read_item_list_at(tokens, [&](std::string_view keyword, int64_t open) {
+    BoardPad* const newest = reading.design.board_pads;
+    const int16_t outcome = read_item_by_rule(reading, multi_layer_rules, keyword);
+    if (outcome == item_read && reading.design.board_pads != newest)
+      places.pads.push_back({reading.design.board_pads, {open, last_token_offset(tokens)}});
+    return outcome;
+  });
+  if (status != 0) return status;
+  list.close = last_token_offset(tokens);
+  places.lists.push_back(list);
+  return 0;
+}
+
 }  // namespace
 
 int16_t read_placed_pattern(TokenReader& tokens, DesignState& design, Report& report) {
@@ -194,5 +249,6 @@ int16_t read_placed_pattern(TokenReader& tokens, DesignState& design, Report& re
 
 int16_t read_multi_layer(TokenReader& tokens, DesignState& design, Report& report) {
   MultiLayerReading reading{tokens, design, report};
+  if (design.places.wanted) return read_placed_multi_layer(reading);
   return read_item_list(reading, multi_layer_rules);
 }

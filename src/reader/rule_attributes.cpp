@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "reader/item_lists.h"
 #include "scan/numbers.h"
 
 namespace {
@@ -265,7 +266,7 @@ int16_t read_class_attr(TokenReader& tokens, ClassContext& context) {
   NetClass& net_class = *context.record;
   if (apply_rule_attr(context.design, context.report, net_class.rules, net_class.name, name,
                       value) != 0)
-    return 1;
+    return record_rule_attr_failure(tokens, value);
   return finish_attr_entry(tokens, value);
 }
 
@@ -275,6 +276,11 @@ constexpr std::array<EntryRow<NetClass>, 2> net_class_entries = {{
 }};
 
 }  // namespace
+
+int16_t record_rule_attr_failure(TokenReader& tokens, std::string_view value) {
+  record_undefined(tokens, Reference::via_style, value);
+  return 1;
+}
 
 int16_t read_attr_entry(TokenReader& tokens, std::string& name, std::string& value) {
   if (next_token(tokens, name) != 0) return 1;

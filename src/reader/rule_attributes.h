@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 
 // ---- The attr entry: (attr name value ...) ----
@@ -49,6 +50,11 @@ int16_t apply_rule_attr(DesignState& design, Report& report, RuleSet& rules,
                         std::string_view owner_name, std::string_view attr_name,
                         std::string_view value);
 
+// Records why apply_rule_attr failed on the value just read: a VIASTYLE
+// naming no via style (a memory shortage is told by the reader frame).
+// Gives 1.
+int16_t record_rule_attr_failure(TokenReader& tokens, std::string_view value);
+
 // Entered right after the keyword "netclass"; adds one NetClass.
 int16_t read_net_class(TokenReader& tokens, DesignState& design, Report& report);
 
@@ -70,16 +76,21 @@ struct EntryRow {
 };
 
 // 0 when the token just read ends a list: next_token_is reported "not (" and
-// the token is ")".
-inline int16_t list_end_status(int16_t open_status, std::string_view text) {
-  return (open_status == 1 && text == ")") ? 0 : 1;
+// the token is ")". Any other token is recorded as the failure.
+inline int16_t list_end_status(TokenReader& tokens, int16_t open_status, std::string_view text) {
+  if (open_status == 1 && text == ")") return 0;
+  if (open_status == 1)
+    record_failure(tokens, reason_expected_item, {innermost_place(tokens), text});
+  return 1;
 }
 
 // Reads the next token, which must be ")".
 inline int16_t expect_close(TokenReader& tokens) {
   std::string_view text;
   if (next_token_view(tokens, text) != 0) return 1;
-  return text == ")" ? 0 : 1;
+  if (text == ")") return 0;
+  record_failure(tokens, reason_expected_close, {innermost_place(tokens), text});
+  return 1;
 }
 
 // Reads "(" keyword ... entries up to the list's ")", handing each entry to
@@ -99,9 +110,12 @@ int16_t read_entry_list(TokenReader& tokens, EntryContext<Record>& context,
         break;
       }
     }
-    const int16_t status =
-        match != nullptr ? match->read(tokens, context) : (skip_to_close(tokens) == 0 ? 0 : 1);
-    if (status != 0) return 1;
+    if (match == nullptr) {
+      if (skip_to_close(tokens) != 0) return 1;
+      continue;
+    }
+    ItemScope open(tokens, match->keyword);
+    if (match->read(tokens, context) != 0) return 1;
   }
-  return list_end_status(open_status, text);
+  return list_end_status(tokens, open_status, text);
 }

@@ -10,6 +10,7 @@
 #include "reader/item_lists.h"
 #include "reader/patterns.h"
 #include "scan/ascii_case.h"
+#include "scan/read_failure.h"
 
 namespace {
 
@@ -160,7 +161,11 @@ Shape* make_style_shape(const ShapeReading& reading) {
   if (reading.shape_type == shape_polygon) {
     // The outline itself is the shape; a polygon has no width or height.
     Shape* polygon = reading.outline;
-    if (polygon == nullptr) return nullptr;
+    if (polygon == nullptr) {
+      record_failure(reading.tokens, reason_polygon_without_outline,
+                     {innermost_keyword(reading.tokens)});
+      return nullptr;
+    }
     polygon->width = 0.0f;
     polygon->height = 0.0f;
     return polygon;

@@ -19,9 +19,15 @@ inline std::string ascii_lowered(std::string_view text) {
 
 // Letters are folded only where the bytes differ: keywords mostly come in
 // the case they are compared with.
+// Two bytes that differ are the same letter in two cases only when they
+// differ in the case bit alone and that bit set makes a lower case letter.
 inline bool equals_ignore_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x == y) continue;
+    if ((x ^ y) != 0x20u || static_cast<unsigned>((x | 0x20u) - 'a') >= 26u) return false;
+  }
   return true;
 }

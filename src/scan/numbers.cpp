@@ -2,15 +2,17 @@
 // the design's file units in double precision and stored as 32-bit floats.
 #include "scan/numbers.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "scan/ascii_case.h"
 #include "scan/float_narrowing.h"
+#include "scan/read_failure.h"
 
 namespace {
 
@@ -71,6 +73,23 @@ double leading_number(std::string_view text) {
 
 constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
 
+// The first letters of the unit words in either case: the token after a
+// number is rarely a unit, and its first byte mostly settles that.
+constexpr std::array<bool, 256> unit_word_starts = [] {
+  std::array<bool, 256> starts{};
+  for (std::string_view unit : unit_words) {
+    const char first = unit[0];
+    starts[static_cast<unsigned char>(first)] = true;
+    starts[static_cast<unsigned char>(first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first)] =
+        true;
+  }
+  return starts;
+}();
+
+inline bool may_be_unit_word(std::string_view word) {
+  return !word.empty() && unit_word_starts[static_cast<unsigned char>(word[0])];
+}
+
 }  // namespace
 
 bool is_unit_word(std::string_view word) {
@@ -116,10 +135,43 @@ void convert_to_file_units(const DesignState& design, std::string_view unit_word
   }
 }
 
+namespace {
+
+// A number token whose whole part has more digits than 32 bits hold
+// (the token reader's values of it have wrapped), or whose value is beyond
+// the range of a float.
+bool number_out_of_range(std::string_view text, float value) {
+  if (!std::isfinite(value)) return true;
+  if (text.size() < 10) return false;
+  size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || text[at] == '+' || text[at] == '-')) ++at;
+  while (at < text.size() && text[at] == '0') ++at;
+  uint64_t whole = 0;
+  for (; at < text.size() && ascii_is_digit(text[at]); ++at) {
+    whole = whole * 10u + static_cast<uint64_t>(text[at] - '0');
+    if (whole > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + 1u) return true;
+  }
+  const bool negative = text.find('-') < at;
+  return whole > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1u : 0u);
+}
+
+// The token just read is no number of the kind wanted, or one out of range.
+int16_t reject_number(TokenReader& reader, std::string_view text, ReasonKind kind) {
+  record_failure(reader, kind, {innermost_keyword(reader), text});
+  return 1;
+}
+
+}  // namespace
+
 int16_t read_real(TokenReader& reader, float& out) {
   std::string_view text;
   if (next_token_view(reader, text) != 0) return 1;
-  if (reader.kind != token_integer && reader.kind != token_real) return 1;
+  if (reader.kind != token_integer && reader.kind != token_real)
+    return reject_number(reader, text, reason_expected_number);
+  if (number_out_of_range(text, reader.real_value)) {
+    record_failure(reader, reason_number_out_of_range, {text, innermost_keyword(reader)});
+    return 1;
+  }
   out = reader.real_value;
   return 0;
 }
@@ -127,7 +179,15 @@ int16_t read_real(TokenReader& reader, float& out) {
 int16_t read_integer(TokenReader& reader, int32_t& out) {
   std::string_view text;
   if (next_token_view(reader, text) != 0) return 1;
-  if (reader.kind != token_integer) return 1;
+  if (reader.kind != token_integer) {
+    const ReasonKind kind =
+        reader.kind == token_real ? reason_expected_whole_number : reason_expected_number;
+    return reject_number(reader, text, kind);
+  }
+  if (number_out_of_range(text, reader.real_value)) {
+    record_failure(reader, reason_number_out_of_range, {text, innermost_keyword(reader)});
+    return 1;
+  }
   out = reader.integer_value;
   return 0;
 }
@@ -141,9 +201,21 @@ int16_t read_short(TokenReader& reader, int16_t& out) {
 
 int16_t read_number(TokenReader& reader, const DesignState& design, float& out) {
   if (read_real(reader, out) != 0) return 1;
+  // The token after the number is mostly no unit: when the line holds it, it
+  // is looked at in place, leaving the reader as reading and unreading it
+  // would.
+  if (reader.token_index < reader.token_count) {
+    const Token& next = reader.token_table[static_cast<size_t>(reader.token_index)];
+    if (!may_be_unit_word(std::string_view(next.text, static_cast<size_t>(next.length)))) {
+      reader.kind = next.kind;
+      reader.integer_value = next.integer_value;
+      reader.real_value = next.real_value;
+      return 0;
+    }
+  }
   std::string_view unit;
   if (next_token_view(reader, unit) != 0) return 1;
-  if (!is_unit_word(unit)) {
+  if (!may_be_unit_word(unit) || !is_unit_word(unit)) {
     unread_token(reader);
     return 0;
   }

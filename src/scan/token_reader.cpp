@@ -3,6 +3,7 @@
 #include "scan/token_reader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "scan/ascii_case.h"
@@ -17,6 +18,7 @@ bool refill(TokenReader& reader) {
     return false;
   }
   if (reader.block.size() < input_block_size) reader.block.resize(input_block_size);
+  reader.block_offset += static_cast<int64_t>(reader.block_len);
   size_t got = std::fread(reader.block.data(), 1, reader.block.size(), reader.source);
   reader.block_pos = 0;
   reader.block_len = got;
@@ -49,6 +51,13 @@ bool take_line_end(TokenReader& reader, int c) {
   return false;
 }
 
+// Notes that the next character of the logical line comes from the byte at
+// block position `block_pos`.
+inline void note_segment(TokenReader& reader, size_t block_pos) {
+  reader.line_segments.push_back(
+      {reader.line_buffer.size(), reader.block_offset + static_cast<int64_t>(block_pos)});
+}
+
 // Reads one logical line (physical lines joined by a backslash before their
 // line end) into line_buffer. Returns false when the end of input was met.
 // Runs of plain bytes are copied in one piece; backslashes and NUL bytes are
@@ -56,6 +65,9 @@ bool take_line_end(TokenReader& reader, int c) {
 bool read_logical_line(TokenReader& reader) {
   std::string& line = reader.line_buffer;
   line.clear();
+  reader.line_is_logical = true;
+  reader.line_segments.clear();
+  reader.line_offset = reader.block_offset + static_cast<int64_t>(reader.block_pos);
   // Where the bytes copied straight from the input since the last escape or
   // join begin: only such a byte can be the carriage return of a line end.
   size_t raw_start = 0;
@@ -68,6 +80,7 @@ bool read_logical_line(TokenReader& reader) {
     const char* end = reader.block.data() + reader.block_len;
     const char* at = begin;
     while (at != end && *at != '\n' && *at != '\\' && *at != '\0') ++at;
+    if (at != begin) note_segment(reader, reader.block_pos);
     line.append(begin, at);
     reader.block_pos += static_cast<size_t>(at - begin);
     if (at == end) continue;
@@ -78,9 +91,12 @@ bool read_logical_line(TokenReader& reader) {
       return true;
     }
     if (*at == '\0') {
+      note_segment(reader, reader.block_pos - 1);
       line.push_back(' ');
       continue;
     }
+    // Noted before the next byte is fetched, which may load a new block.
+    note_segment(reader, reader.block_pos - 1);
     int after = get_byte(reader);
     if (after < 0) {
       line.push_back('\\');
@@ -270,7 +286,7 @@ inline void classify_token(Token& token) {
 class LineSplitter {
  public:
   LineSplitter(TokenReader& reader, const uint8_t* classes, std::string_view line)
-      : reader_(reader), classes_(classes), end_(line.data() + line.size()) {
+      : reader_(reader), classes_(classes), begin_(line.data()) {
     if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
     chars_ = reader.token_chars.data();
     reader.token_count = 0;
@@ -282,10 +298,11 @@ class LineSplitter {
   // False at the first stop character (only a line taken straight from the
   // input block has any): the line is then read as a logical line instead.
   bool split(const char* at) {
-    while (at != end_) {
+    for (;;) {
       const uint8_t kind = class_of(at);
       if (kind == char_blank) {
-        ++at;
+        do ++at;
+        while (class_of(at) == char_blank);
       } else if (kind == char_separator) {
         Token& token = new_token(at, 1);
         if (!number_starts[static_cast<unsigned char>(*at)])
@@ -293,13 +310,14 @@ class LineSplitter {
         else
           classify_token(token);
         ++at;
+      } else if (kind == char_end) {
+        return true;
       } else if (kind == char_stop) {
         return false;
       } else if (!take_plain_word(at) && !take_word(at)) {
         return false;
       }
     }
-    return true;
   }
 
  private:
@@ -312,23 +330,28 @@ class LineSplitter {
     uint8_t kind = char_ordinary;
     if (class_of(at) == char_quote) {
       from = ++to;
-      while (to != end_ && (kind = class_of(to)) < char_quote && kind != char_backslash) ++to;
-      if (to == end_ || kind != char_quote) return false;
+      while ((kind = class_of(to)) < char_quote && kind != char_backslash) ++to;
+      if (kind != char_quote) return false;
       if (to == from) return false;  // an empty quoted part makes no token alone
       ++to;
-      if (to != end_ && (kind = class_of(to)) != char_blank && kind != char_separator) return false;
+      if (!closes_word(class_of(to))) return false;
       Token& token = new_token(from, static_cast<size_t>(to - 1 - from));
+      token.line_position = static_cast<int32_t>(at - begin_);
       finish_word(token);
       at = to;
       return true;
     }
     ++to;
-    while (to != end_ && (kind = class_of(to)) <= char_backslash) ++to;
-    if (to != end_ && kind != char_blank && kind != char_separator) return false;
+    while ((kind = class_of(to)) <= char_backslash) ++to;
+    if (!closes_word(kind)) return false;
     Token& token = new_token(from, static_cast<size_t>(to - from));
     finish_word(token);
     at = to;
     return true;
+  }
+
+  static bool closes_word(uint8_t kind) {
+    return kind == char_blank || kind == char_separator || kind == char_end;
   }
 
   // Classified by its whole text, handed out cut to the longest length.
@@ -353,6 +376,7 @@ class LineSplitter {
     Token& token = *next_++;
     token.text = text;
     token.length = static_cast<int32_t>(length);
+    token.line_position = static_cast<int32_t>(text - begin_);
     return token;
   }
 
@@ -386,37 +410,41 @@ class LineSplitter {
   bool take_word(const char*& at) {
     Token* word = nullptr;
     bool copied = false;
-    while (at != end_) {
+    const char* const word_start = at;
+    for (;;) {
       uint8_t kind = class_of(at);
       if (kind <= char_backslash) {
         const char* from = at++;
-        while (at != end_ && class_of(at) <= char_backslash) ++at;
+        while (class_of(at) <= char_backslash) ++at;
         take(word, copied, from, at);
       } else if (kind == char_quote) {
         ++at;
-        while (at != end_ && (kind = class_of(at)) != char_quote) {
+        while ((kind = class_of(at)) != char_quote && kind != char_end) {
           if (kind == char_stop) return false;
-          if (kind == char_backslash && at + 1 != end_) {
+          if (kind == char_backslash && class_of(at + 1) != char_end) {
             take(word, copied, at, at + 2);
             at += 2;
             continue;
           }
           const char* from = at++;
-          while (at != end_ && (kind = class_of(at)) < char_quote && kind != char_backslash) ++at;
+          while ((kind = class_of(at)) < char_quote && kind != char_backslash) ++at;
           take(word, copied, from, at);
         }
-        if (at != end_) ++at;  // the closing quote
+        if (kind == char_quote) ++at;  // the closing quote
       } else {
         break;
       }
     }
-    if (word != nullptr) finish_word(*word);
+    if (word != nullptr) {
+      word->line_position = static_cast<int32_t>(word_start - begin_);
+      finish_word(*word);
+    }
     return true;
   }
 
   TokenReader& reader_;
   const uint8_t* const classes_;
-  const char* const end_;
+  const char* const begin_;
   char* chars_;
   size_t used_ = 0;
   // The next free entry of the token table and the end of the table.
@@ -424,28 +452,43 @@ class LineSplitter {
   Token* room_end_;
 };
 
-// Splits `line` with the given classes; false at a stop character.
+// Splits `line` with the given classes; false at a stop character. The byte
+// just past the line must be of class char_end.
 bool split_line(TokenReader& reader, const std::array<uint8_t, 256>& classes,
                 std::string_view line) {
   return LineSplitter(reader, classes.data(), line).split(line.data());
+}
+
+// Splits a line of the input block. Its end is marked for the splitter by a
+// line feed in the byte after it (the carriage return of a line end is put
+// back afterwards).
+bool split_block_line(TokenReader& reader, char* begin, size_t length) {
+  char& after = begin[length];
+  const char saved = after;
+  after = '\n';
+  const bool split = split_line(reader, reader.plain_classes, std::string_view(begin, length));
+  after = saved;
+  return split;
 }
 
 // The common case without copying: the next physical line lies whole in the
 // block and holds no backslash and no NUL, so it is the logical line itself.
 // True when the line has been taken (its tokens split, or none for a comment).
 bool take_plain_line(TokenReader& reader) {
-  const char* begin = reader.block.data() + reader.block_pos;
+  char* begin = reader.block.data() + reader.block_pos;
   size_t available = reader.block_len - reader.block_pos;
   const void* feed = std::memchr(begin, '\n', available);
   if (feed == nullptr) return false;
   const size_t taken = static_cast<size_t>(static_cast<const char*>(feed) - begin) + 1;
   size_t length = taken - 1;
   if (length > 0 && begin[length - 1] == '\r') --length;
+  reader.line_is_logical = false;
+  reader.line_offset = reader.block_offset + static_cast<int64_t>(reader.block_pos);
   if (length > 0 && begin[0] == reader.comment_char) {
     if (std::memchr(begin, '\\', length) != nullptr || std::memchr(begin, '\0', length) != nullptr)
       return false;
     reader.token_count = 0;
-  } else if (!split_line(reader, reader.plain_classes, std::string_view(begin, length))) {
+  } else if (!split_block_line(reader, begin, length)) {
     reader.token_count = 0;
     return false;
   }
@@ -478,12 +521,17 @@ void reset(TokenReader& reader) {
   reader.line_number = 0;
   reader.block_pos = 0;
   reader.block_len = 0;
+  reader.block_offset = 0;
   reader.source_ended = false;
   reader.line_buffer.clear();
+  reader.line_is_logical = false;
+  reader.line_offset = 0;
+  reader.line_segments.clear();
   reader.token_chars.clear();
   reader.token_count = 0;
   reader.token_index = 0;
   reader.kind = token_none;
+  reader.context = ReadingContext();
 }
 
 }  // namespace
@@ -539,6 +587,7 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
   for (char c : separators) classes[static_cast<unsigned char>(c)] = char_separator;
   classes[static_cast<unsigned char>('\\')] = char_backslash;
   classes[static_cast<unsigned char>(quote_char)] = char_quote;
+  classes[0] = char_end;
   reader.plain_classes = plain_line_classes(classes);
 }
 
@@ -567,15 +616,6 @@ int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string
   return equals_ignore_case(text, keyword) ? 0 : 1;
 }
 
-int16_t next_token_view_is(TokenReader& reader, std::string_view keyword, std::string_view& text) {
-  if (next_token_view(reader, text) != 0) return -1;
-  return equals_ignore_case(text, keyword) ? 0 : 1;
-}
-
-void unread_token(TokenReader& reader) {
-  if (reader.token_index > 0) reader.token_index--;
-}
-
 int16_t scan_to_token(TokenReader& reader, std::string_view keyword) {
   std::string_view text;
   for (;;) {
@@ -596,4 +636,120 @@ int16_t skip_to_close(TokenReader& reader) {
       depth--;
     }
   }
+}
+
+namespace {
+
+// The input offset of a character of the current line.
+int64_t offset_in_line(const TokenReader& reader, int32_t line_position) {
+  const size_t position = static_cast<size_t>(line_position < 0 ? 0 : line_position);
+  if (!reader.line_is_logical || reader.line_segments.empty())
+    return reader.line_offset + static_cast<int64_t>(position);
+  const auto& segments = reader.line_segments;
+  size_t low = 0;
+  size_t high = segments.size();
+  while (high - low > 1) {
+    const size_t middle = low + (high - low) / 2;
+    if (segments[middle].line_position <= position)
+      low = middle;
+    else
+      high = middle;
+  }
+  const LineSegment& segment = segments[low];
+  if (segment.line_position > position) return segment.input_offset;
+  return segment.input_offset + static_cast<int64_t>(position - segment.line_position);
+}
+
+// Counts lines over an input fed in pieces, up to a target offset.
+struct PositionCounter {
+  int64_t target = 0;
+  int64_t seen = 0;
+  // Line ends before the target, and the offset just after the last of them.
+  int64_t line_ends = 0;
+  int64_t line_start = 0;
+  // The same over the whole input, for a target at or past its end.
+  int64_t all_line_ends = 0;
+  int64_t last_line_start = 0;
+  int64_t previous_line_start = 0;
+  char last = 0;
+  char before_last = 0;
+
+  void feed(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      if (data[i] != '\n') continue;
+      const int64_t at = seen + static_cast<int64_t>(i);
+      if (at < target) {
+        line_ends++;
+        line_start = at + 1;
+      }
+      all_line_ends++;
+      previous_line_start = last_line_start;
+      last_line_start = at + 1;
+    }
+    if (size >= 2) {
+      before_last = data[size - 2];
+    } else if (size == 1) {
+      before_last = last;
+    }
+    if (size > 0) last = data[size - 1];
+    seen += static_cast<int64_t>(size);
+  }
+
+  static int32_t clamp(int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+  }
+
+  TextPosition finish() const {
+    if (target < seen) return {clamp(line_ends + 1), clamp(target - line_start + 1)};
+    if (seen == 0) return {1, 1};
+    if (last != '\n') return {clamp(all_line_ends + 1), clamp(seen - last_line_start + 1)};
+    // The input ends with a line end: its last line is the one that ends
+    // there, without the line end's bytes.
+    int64_t length = seen - 1 - previous_line_start;
+    if (length > 0 && before_last == '\r') length--;
+    return {clamp(all_line_ends), clamp(length + 1)};
+  }
+};
+
+}  // namespace
+
+int64_t last_token_offset(const TokenReader& reader) {
+  if (reader.token_count == 0) return input_end_offset(reader);
+  const int32_t index = reader.token_index > 0 ? reader.token_index - 1 : 0;
+  return offset_in_line(reader, reader.token_table[static_cast<size_t>(index)].line_position);
+}
+
+int64_t next_token_offset(TokenReader& reader) {
+  if (reader.token_index >= reader.token_count && !read_token_line(reader))
+    return input_end_offset(reader);
+  return offset_in_line(reader,
+                        reader.token_table[static_cast<size_t>(reader.token_index)].line_position);
+}
+
+int64_t input_end_offset(const TokenReader& reader) {
+  return reader.block_offset + static_cast<int64_t>(reader.block_len);
+}
+
+TextPosition position_in_text(std::string_view text, int64_t offset) {
+  PositionCounter counter;
+  counter.target = offset;
+  counter.feed(text.data(), text.size());
+  return counter.finish();
+}
+
+TextPosition position_of_offset(const TokenReader& reader, int64_t offset) {
+  if (reader.source == nullptr)
+    return position_in_text(std::string_view(reader.block.data(), reader.block_len), offset);
+  std::FILE* file = std::fopen(reader.current_file_name.c_str(), "rb");
+  if (file == nullptr) return {reader.line_number, 0};
+  PositionCounter counter;
+  counter.target = offset;
+  std::vector<char> buffer(input_block_size);
+  for (;;) {
+    const size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+    if (got == 0) break;
+    counter.feed(buffer.data(), got);
+  }
+  std::fclose(file);
+  return counter.finish();
 }

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/report.h"
+#include "base/report.h"
+#include "scan/ascii_case.h"
+#include "scan/reading_context.h"
 
 enum TokenKind : int32_t {
   token_none = 0,
@@ -41,11 +43,30 @@ struct Token {
   int32_t kind = token_word;
   int32_t integer_value = 0;
   float real_value = 0.0f;
+  // Where the token begins in the line (its opening quote, if it has one).
+  int32_t line_position = 0;
+};
+
+// A piece of a logical line copied from the input: the line's characters
+// from `line_position` on come from the input's bytes from `input_offset` on.
+struct LineSegment {
+  size_t line_position = 0;
+  int64_t input_offset = 0;
+};
+
+// A place in the input as an editor shows it: the physical line (every line
+// end counts, also one that a backslash joins) and the byte column, both
+// counted from 1.
+struct TextPosition {
+  int32_t line = 0;
+  int32_t column = 0;
 };
 
 // How split_line treats a character. char_stop marks the bytes that a line
 // taken straight from the input block cannot hold (backslash, NUL): such a
-// line is read as a logical line instead.
+// line is read as a logical line instead. char_end marks the byte just past
+// a line, which no line holds: a NUL after a logical line (which has its
+// NULs turned to blanks), a line feed after a line of the block.
 enum CharClass : uint8_t {
   char_ordinary = 0,
   char_backslash,
@@ -53,6 +74,7 @@ enum CharClass : uint8_t {
   char_separator,
   char_quote,
   char_stop,
+  char_end,
 };
 
 struct TokenReader {
@@ -63,13 +85,21 @@ struct TokenReader {
   std::string current_file_name;
   int32_t line_number = 0;
 
-  // Block buffer of raw input bytes.
+  // Block buffer of raw input bytes; block_offset is the input offset of
+  // the block's first byte.
   std::vector<char> block;
   size_t block_pos = 0;
   size_t block_len = 0;
+  int64_t block_offset = 0;
   bool source_ended = false;
 
   std::string line_buffer;
+  // Where the current line came from: a line taken straight from the block
+  // begins at line_offset; a logical line read into line_buffer is mapped
+  // back piece by piece through line_segments.
+  bool line_is_logical = false;
+  int64_t line_offset = 0;
+  std::vector<LineSegment> line_segments;
   std::vector<Token> token_table;
   int32_t token_count = 0;
   int32_t token_index = 0;
@@ -87,6 +117,9 @@ struct TokenReader {
   int32_t integer_value = 0;
   float real_value = 0.0f;
 
+  // The items the readers have open, and why the reading failed.
+  ReadingContext context;
+
   TokenReader() = default;
   TokenReader(const TokenReader&) = delete;
   TokenReader& operator=(const TokenReader&) = delete;
@@ -101,12 +134,14 @@ inline std::array<uint8_t, 256> default_char_classes() {
   classes[static_cast<unsigned char>(')')] = char_separator;
   classes[static_cast<unsigned char>('\\')] = char_backslash;
   classes[static_cast<unsigned char>('"')] = char_quote;
+  classes[0] = char_end;
   return classes;
 }
 
 inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> classes) {
   classes[static_cast<unsigned char>('\\')] = char_stop;
   classes[0] = char_stop;
+  classes[static_cast<unsigned char>('\n')] = char_end;
   return classes;
 }
 
@@ -141,11 +176,35 @@ inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
 // ignoring ASCII case, 1 otherwise. The token is consumed and stays in `text`.
 int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text);
 // The same with the token as a view, valid until the next token is read.
-int16_t next_token_view_is(TokenReader& reader, std::string_view keyword, std::string_view& text);
-void unread_token(TokenReader& reader);
+inline int16_t next_token_view_is(TokenReader& reader, std::string_view keyword,
+                                  std::string_view& text) {
+  if (next_token_view(reader, text) != 0) return -1;
+  return equals_ignore_case(text, keyword) ? 0 : 1;
+}
+inline void unread_token(TokenReader& reader) {
+  if (reader.token_index > 0) reader.token_index--;
+}
 // 0 once a token equal to the keyword (ignoring case) has been consumed;
 // 1 when the input ends first.
 int16_t scan_to_token(TokenReader& reader, std::string_view keyword);
+// The input offset of the first character of the token handed out last (the
+// opening quote of a quoted token); the end of input when no token of the
+// current line has been handed out and none is left.
+int64_t last_token_offset(const TokenReader& reader);
+// The input offset of the token next_token would hand out, or the end of
+// input when none is left. Loads the next line when the current one is used
+// up; the token itself stays unread.
+int64_t next_token_offset(TokenReader& reader);
+// The number of bytes of input read so far: the whole input once it has
+// ended.
+int64_t input_end_offset(const TokenReader& reader);
+// The physical line and column of an input offset, found by reading the
+// input again from its start. An offset at or past the end gives the last
+// line and the column after its last character.
+TextPosition position_of_offset(const TokenReader& reader, int64_t offset);
+// The same over a text held in memory.
+TextPosition position_in_text(std::string_view text, int64_t offset);
+
 // Consumes up to and including the ")" closing the current list.
 // 0 on success, -1 when the input ends first.
 int16_t skip_to_close(TokenReader& reader);

@@ -1,15 +1,15 @@
 // The "basic" output form: the quoting rule for names, the UTF-8 text of
-// names and stored texts, numbers without exponents, and the test for pad and
-// via styles without copper.
+// names and stored texts, and numbers with every step of the resolution; also
+// the default quoting of names, which the basic form replaces.
 #include "writer/basic_profile.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "scan/ascii_case.h"
-#include "writer/shapes.h"
 
 namespace {
 
@@ -98,40 +98,22 @@ void append_utf8_char(std::string& out, char c) {
   out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
 }
 
-// "%g": six significant digits of the float widened to double.
-std::string_view general_digits(char* buffer, size_t size, float value) {
-  return {buffer, static_cast<size_t>(format_g(buffer, buffer + size, value) - buffer)};
+// Drops the zeros after the decimal point and a point left last; a text
+// that comes to "-0" is a negative zero and becomes "0".
+char* trim_fraction(char* first, char* end) {
+  if (std::find(first, end, '.') != end) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  if (end - first == 2 && first[0] == '-' && first[1] == '0') {
+    first[0] = '0';
+    --end;
+  }
+  return end;
 }
 
-// Drops the zeros after the decimal point and a point left last.
-void trim_fraction(std::string_view& digits) {
-  if (digits.find('.') == std::string_view::npos) return;
-  while (!digits.empty() && digits.back() == '0') digits.remove_suffix(1);
-  if (!digits.empty() && digits.back() == '.') digits.remove_suffix(1);
-}
-
-// The "%g" text when it has no exponent; otherwise the value in "%.*f" with
-// as many decimals as keep its six significant digits, without trailing
-// zeros.
-std::string_view positional_g(NumberText& text, float value) {
-  const std::string_view digits = general_digits(text.general, sizeof text.general, value);
-  // A short text: looked at character by character rather than by a
-  // library search, which costs more to start than to run here.
-  size_t e = 0;
-  while (e < digits.size() && digits[e] != 'e') ++e;
-  if (e == digits.size()) return digits;
-  // The exponent "%g" shows: a sign and at least two digits.
-  int exponent = 0;
-  const char* first = digits.data() + e + 1;
-  if (*first == '+') ++first;
-  std::from_chars(first, digits.data() + digits.size(), exponent);
-  const int decimals = std::max(0, 5 - exponent);
-  auto result = std::to_chars(text.fixed, text.fixed + sizeof text.fixed,
-                              static_cast<double>(value), std::chars_format::fixed, decimals);
-  std::string_view positional(text.fixed, static_cast<size_t>(result.ptr - text.fixed));
-  trim_fraction(positional);
-  return positional;
-}
+// Whole values below this have an exact int64 and take the short path.
+constexpr double whole_limit = 1e15;
 
 }  // namespace
 
@@ -193,22 +175,33 @@ void put_stored_text(DesignStream& stream, std::string_view text) {
   stream.out.put(encoded);
 }
 
-void append_positional_g(std::string& out, float value) {
-  NumberText text;
-  out.append(positional_g(text, value));
-}
-
-void append_number(std::string& out, OutputProfile profile, float value) {
-  if (profile == OutputProfile::basic) {
-    append_positional_g(out, value);
-  } else {
-    append_g(out, value);
+char* format_basic_number(char* first, char* last, float value, int decimals) {
+  const double widened = static_cast<double>(value);
+  if (!std::isfinite(widened)) return format_g(first, last, value);
+  if (std::fabs(widened) < whole_limit) {
+    const auto whole = static_cast<long long>(widened);
+    // Also catches a negative zero, which the integer writes as "0".
+    if (static_cast<double>(whole) == widened) return std::to_chars(first, last, whole).ptr;
   }
+  const int precision = std::clamp(decimals, 0, max_basic_decimals);
+  const auto result =
+      std::to_chars(first, last, widened, std::chars_format::fixed, precision);
+  if (result.ec != std::errc()) return first;
+  return trim_fraction(first, result.ptr);
 }
 
-std::string_view number_text(NumberText& text, OutputProfile profile, float value) {
-  if (profile == OutputProfile::basic) return positional_g(text, value);
-  return general_digits(text.general, sizeof text.general, value);
+void append_basic_number(std::string& out, float value, int decimals) {
+  char text[basic_number_capacity];
+  char* end = format_basic_number(text, text + sizeof text, value, decimals);
+  out.append(text, static_cast<size_t>(end - text));
+}
+
+std::string_view number_text(NumberText& text, const DesignStream& stream, float value) {
+  char* end = is_basic(stream)
+                  ? format_basic_number(text.digits, text.digits + sizeof text.digits, value,
+                                        stream.decimals)
+                  : format_g(text.digits, text.digits + sizeof text.digits, value);
+  return {text.digits, static_cast<size_t>(end - text.digits)};
 }
 
 void put_number(DesignStream& stream, float value) {
@@ -217,32 +210,32 @@ void put_number(DesignStream& stream, float value) {
     return;
   }
   NumberText text;
-  stream.out.put(positional_g(text, value));
+  stream.out.put(number_text(text, stream, value));
 }
 
-bool style_has_copper(DesignState& design, const PadStyle& style) {
-  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
-    if (!is_copper_layer(*layer)) continue;
-    const Shape* signal_fallback = nullptr;
-    const Shape* plane_fallback = nullptr;
-    const Shape* shape = nullptr;
-    for (const Shape* candidate = style.shapes; candidate != nullptr; candidate = candidate->next) {
-      if (candidate->layer == layer->layer_number) {
-        shape = candidate;
-        break;
-      }
-      if (candidate->layer == all_signal_layers) signal_fallback = candidate;
-      if (candidate->layer == all_plane_layers) plane_fallback = candidate;
-    }
-    if (shape == nullptr) {
-      // The fallback goes by the type of the layer the number names, as
-      // shape_for_layer takes it.
-      const Layer* numbered = find_layer_by_number(design, layer->layer_number);
-      if (numbered == nullptr) continue;
-      if (numbered->layer_type == type_signal) shape = signal_fallback;
-      if (numbered->layer_type == type_plane) shape = plane_fallback;
-    }
-    if (shape != nullptr && shape_has_figure(shape->kind)) return true;
+namespace {
+
+constexpr char blank_code = '\x1f';
+constexpr char apostrophe_code = '\x1e';
+
+}  // namespace
+
+std::string_view quote_name(DesignStream& stream, std::string& name) {
+  // The basic form leaves the stored name alone and writes it in double
+  // quotes where a basic router needs them.
+  if (is_basic(stream)) return output_name(stream, name, NameRule::general);
+  bool has_parenthesis = false;
+  for (char& c : name) {
+    // Letters and digits lie above all four characters looked for.
+    if (static_cast<unsigned char>(c) > ')') continue;
+    if (c == ' ') c = blank_code;
+    else if (c == '\'') c = apostrophe_code;
+    else if (c == '(' || c == ')') has_parenthesis = true;
   }
-  return false;
+  if (!has_parenthesis) return name;
+  stream.quoted.clear();
+  stream.quoted.push_back('\'');
+  stream.quoted.append(name);
+  stream.quoted.push_back('\'');
+  return stream.quoted;
 }

@@ -1,8 +1,9 @@
-// The "basic" output form: a design file that routers reading only a basic
-// subset of the format load without loss. This unit holds the pieces that
-// form differs by: how a name is written (double quotes where such a router
-// needs them, UTF-8 text), numbers without exponents, and which pad and via
-// styles have copper at all. The writers ask here at the few places where the
+// How names and numbers are written under each output profile. The "basic"
+// output form is a design file that routers reading only a basic subset of
+// the format load without loss. This unit holds the pieces that form differs
+// by: how a name is written (double quotes where such a router needs them,
+// UTF-8 text) and numbers with every step of the resolution, beside the
+// default quoting of names. The writers ask here at the few places where the
 // basic form differs; under the default profile every helper writes exactly
 // what the default output always wrote.
 #pragma once
@@ -10,9 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/design_state.h"
-#include "driver/options.h"
-#include "writer/frame.h"
+#include "writer/design_stream.h"
 
 // Where a name stands decides which characters force double quotes.
 enum class NameRule {
@@ -25,6 +24,11 @@ inline bool is_basic(const DesignStream& stream) {
   return stream.profile == OutputProfile::basic;
 }
 
+// Rewrites blanks (code 31) and apostrophes (code 30) in the stored name, for
+// good, and gives the name, in apostrophes when it holds a parenthesis. Under
+// the basic profile the stored name stays as it is and the name is given in
+// its basic form. The view is valid until the next call.
+std::string_view quote_name(DesignStream& stream, std::string& name);
 // True when `word` equals, ignoring ASCII letter case, a word that basic
 // routers reserve.
 bool is_reserved_word(std::string_view word);
@@ -47,22 +51,25 @@ std::string_view output_name(DesignStream& stream, std::string& name, NameRule r
 // under basic.
 void put_stored_text(DesignStream& stream, std::string_view text);
 
-// "%g" of the float widened to double; under basic a text with an exponent
-// is written in positional form instead, with the same significant digits.
-void put_number(DesignStream& stream, float value);
-void append_number(std::string& out, OutputProfile profile, float value);
-// Room for "%g" and for the positional form of any float (about 1e38 down to
-// 1e-45 in full).
-struct NumberText {
-  char general[64];
-  char fixed[160];
-};
-// The number as put_number writes it under `profile`, held in `text`.
-std::string_view number_text(NumberText& text, OutputProfile profile, float value);
-// The positional form of a "%g" number (the basic number rule on its own).
-void append_positional_g(std::string& out, float value);
+// The basic number form: "%.*f" of the float widened to double with
+// `decimals` decimals (the resolution's, resolution_decimals), then without
+// zeros after the point and without a point left last; a negative zero, or a
+// value that rounds to one, is "0"; a value that is not finite is written as
+// "%g" writes it. `decimals` is taken between 0 and max_basic_decimals.
+constexpr int max_basic_decimals = 100;
+// Room for any float in the basic form (39 whole digits, sign, point and
+// max_basic_decimals decimals) and for "%g".
+constexpr size_t basic_number_capacity = 160;
+// Writes the basic form from `first` on and gives the end of the text;
+// basic_number_capacity bytes are always enough.
+char* format_basic_number(char* first, char* last, float value, int decimals);
+void append_basic_number(std::string& out, float value, int decimals);
 
-// True when some signal or plane layer gets a shape of the style that the
-// shape writer draws: a style without copper would give an empty padstack.
-// Looks up the shapes as shape_for_layer does, without making copies.
-bool style_has_copper(DesignState& design, const PadStyle& style);
+// "%g" of the float widened to double; under basic the basic number form
+// with the stream's decimals.
+void put_number(DesignStream& stream, float value);
+struct NumberText {
+  char digits[basic_number_capacity];
+};
+// The number as put_number writes it to `stream`, held in `text`.
+std::string_view number_text(NumberText& text, const DesignStream& stream, float value);

@@ -1,14 +1,13 @@
 // The design file frame: creates the file, writes the "(PCB" line, the parser
 // and resolution sections, runs the section writers in their fixed order and
-// closes the list; also the name quoting and list wrapping every writer uses.
+// closes the list.
 #include "writer/frame.h"
 
-#include <algorithm>
-#include <limits>
-
+#include "base/output_file.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
 #include "writer/basic_profile.h"
+#include "writer/library.h"
 #include "writer/network.h"
 #include "writer/padstacks.h"
 #include "writer/placement.h"
@@ -16,10 +15,6 @@
 #include "writer/wiring.h"
 
 namespace {
-
-constexpr char blank_code = '\x1f';
-constexpr char apostrophe_code = '\x1e';
-constexpr int line_width = 75;
 
 using SectionWriter = int16_t (*)(DesignState&, DesignStream&, Report&);
 
@@ -33,17 +28,20 @@ struct Resolution {
   std::string_view unit_word;  // file units, compared ignoring case
   std::string_view line;
   std::string_view basic_line;  // basic routers know inches by their full word
+  int16_t decimals;             // the steps per unit of the line, as a power of ten
 };
 
 constexpr Resolution resolutions[] = {
-    {"in", " (resolution IN 100000)\n", " (resolution inch 100000)\n"},
-    {"mil", " (resolution MIL 100)\n", " (resolution MIL 100)\n"},
-    {"mm", " (resolution MM 1000)\n", " (resolution MM 1000)\n"},
+    {"in", " (resolution IN 100000)\n", " (resolution inch 100000)\n", 5},
+    {"mil", " (resolution MIL 100)\n", " (resolution MIL 100)\n", 2},
+    {"mm", " (resolution MM 1000)\n", " (resolution MM 1000)\n", 3},
 };
 
-int16_t clamp_to_short(long long value) {
-  return static_cast<int16_t>(std::clamp<long long>(value, std::numeric_limits<int16_t>::min(),
-                                                    std::numeric_limits<int16_t>::max()));
+const Resolution* resolution_for(const DesignState& design) {
+  const std::string_view units = effective_file_units(design);
+  for (const Resolution& resolution : resolutions)
+    if (equals_ignore_case(units, resolution.unit_word)) return &resolution;
+  return nullptr;
 }
 
 void report_unwritable(Report& report, const std::string& name) {
@@ -64,50 +62,15 @@ int16_t write_sections(const Options& options, DesignState& design, DesignStream
 
 }  // namespace
 
-std::string_view quote_name(DesignStream& stream, std::string& name) {
-  // The basic form leaves the stored name alone and writes it in double
-  // quotes where a basic router needs them.
-  if (is_basic(stream)) return output_name(stream, name, NameRule::general);
-  bool has_parenthesis = false;
-  for (char& c : name) {
-    // Letters and digits lie above all four characters looked for.
-    if (static_cast<unsigned char>(c) > ')') continue;
-    if (c == ' ') c = blank_code;
-    else if (c == '\'') c = apostrophe_code;
-    else if (c == '(' || c == ')') has_parenthesis = true;
-  }
-  if (!has_parenthesis) return name;
-  stream.quoted.clear();
-  stream.quoted.push_back('\'');
-  stream.quoted.append(name);
-  stream.quoted.push_back('\'');
-  return stream.quoted;
-}
-
-void write_token_list(DesignStream& stream, int16_t first, std::string_view text) {
-  const long long length = static_cast<long long>(text.size());
-  if (first == 1) {
-    stream.out.put(text);
-    stream.column = clamp_to_short(length);
-    stream.indent = stream.column;
-    return;
-  }
-  long long column = stream.column + length + 1;
-  if (column > line_width) {
-    stream.out.put_char('\n');
-    stream.out.put(std::string(static_cast<size_t>(std::max<int16_t>(stream.indent, 0)), ' '));
-    column = stream.indent + length + 1;
-  }
-  stream.column = clamp_to_short(column);
-  stream.out.put_char(' ');
-  stream.out.put(text);
-}
-
 int16_t write_design_file(const Options& options, DesignState& design, Report& report) {
   const std::string& output_name = *options.output_name;
   DesignStream stream;
   stream.profile = options.profile;
-  if (!stream.out.open_file(output_name)) {
+  stream.decimals = resolution_decimals(design);
+  // Written whole or not at all: a failure leaves an earlier design file of
+  // the same name as it was.
+  ReplacingOutput output;
+  if (!open_replacing_output(stream.out, output, output_name, true)) {
     report_unwritable(report, output_name);
     return 1;
   }
@@ -121,12 +84,11 @@ int16_t write_design_file(const Options& options, DesignState& design, Report& r
   stream.out.put_char('\n');
 
   if (write_sections(options, design, stream, report) != 0) {
-    // The file stays as far as it was written.
-    stream.out.close();
+    abandon_replacing_output(stream.out, output);
     return 1;
   }
   stream.out.put(")\n");
-  if (!stream.out.close()) {
+  if (!commit_replacing_output(stream.out, output)) {
     report_unwritable(report, output_name);
     return 1;
   }
@@ -158,12 +120,12 @@ int16_t write_parser_section(DesignState& design, DesignStream& stream, Report& 
 int16_t write_resolution_section(const DesignState& design, DesignStream& stream,
                                  Report& report) {
   report_text(report, "# Writing resolution section.\n");
-  const std::string_view units = effective_file_units(design);
-  for (const Resolution& resolution : resolutions) {
-    if (equals_ignore_case(units, resolution.unit_word)) {
-      stream.out.put(is_basic(stream) ? resolution.basic_line : resolution.line);
-      break;
-    }
-  }
+  if (const Resolution* resolution = resolution_for(design))
+    stream.out.put(is_basic(stream) ? resolution->basic_line : resolution->line);
   return 0;
+}
+
+int16_t resolution_decimals(const DesignState& design) {
+  const Resolution* resolution = resolution_for(design);
+  return resolution != nullptr ? resolution->decimals : default_resolution_decimals;
 }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "design/design_state.h"
-#include "driver/report.h"
-#include "writer/frame.h"
+#include "design/design.h"
+#include "base/report.h"
+#include "writer/design_stream.h"
 #include "writer/shapes.h"
 
 // Writes every image of the design, newest first. Always 0.

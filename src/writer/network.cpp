@@ -10,6 +10,7 @@
 #include "scan/ascii_case.h"
 #include "writer/basic_profile.h"
 #include "writer/rules.h"
+#include "writer/shapes.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
-#include "writer/frame.h"
+#include "design/design.h"
+#include "base/report.h"
+#include "writer/design_stream.h"
 
 int16_t write_network_section(DesignState& design, DesignStream& stream, Report& report);
 

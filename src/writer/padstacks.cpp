@@ -1,11 +1,10 @@
-// Writer of the library section: the images, then one padstack per used pad or
+// Writer of the padstacks of the library section: one padstack per used pad or
 // via style with one shape entry per signal or plane layer, and a mirrored
 // "flipped__" padstack for each style that a flipped footprint pad uses.
 #include "writer/padstacks.h"
 
 #include "scan/ascii_case.h"
 #include "writer/basic_profile.h"
-#include "writer/images.h"
 #include "writer/shapes.h"
 
 namespace {
@@ -107,11 +106,3 @@ int16_t write_padstacks(DesignState& design, DesignStream& stream, Report&) {
   return 0;
 }
 
-int16_t write_library_section(DesignState& design, DesignStream& stream, Report& report) {
-  report_text(report, "# Writing library section.\n");
-  stream.out.put(" (library \n");
-  if (write_images(design, stream, report) != 0) return 1;
-  if (write_padstacks(design, stream, report) != 0) return 1;
-  stream.out.put(" )\n");
-  return 0;
-}

@@ -1,13 +1,12 @@
-// Writer of the library section: images and padstacks.
+// Writer of the padstacks of the library section, and the names of mirrored
+// padstacks that image pins use.
 #pragma once
 
 #include <cstdint>
 
-#include "design/design_state.h"
-#include "driver/report.h"
-#include "writer/frame.h"
-
-int16_t write_library_section(DesignState& design, DesignStream& stream, Report& report);
+#include "design/design.h"
+#include "base/report.h"
+#include "writer/design_stream.h"
 
 // The copper layers named top and bottom (the last of each name in stack
 // order); a flipped padstack swaps what stands on them.

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "design/design_state.h"
-#include "driver/report.h"
-#include "writer/frame.h"
+#include "design/design.h"
+#include "base/report.h"
+#include "writer/design_stream.h"
 
 int16_t write_placement_section(DesignState& design, DesignStream& stream, Report& report);
 

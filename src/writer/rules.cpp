@@ -4,6 +4,7 @@
 // lines that take more than one field. Each row also carries its group, so a
 // later output form can leave whole groups out without touching the rows.
 #include "writer/rules.h"
+#include "writer/shapes.h"
 
 #include <array>
 #include <optional>

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "design/design_state.h"
-#include "writer/frame.h"
+#include "design/design.h"
+#include "writer/design_stream.h"
 
 // Whose rule set is written: a net entry also gets the "(type fix)" line.
 enum class RuleOwner { net, net_class };

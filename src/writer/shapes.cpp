@@ -114,8 +114,8 @@ void write_point_list_figure(const Figure& figure, std::string_view keyword, boo
   NumberText y_text;
   char item[2 * sizeof(NumberText) + 1];
   for (const Point* point = figure.shape.first_point; point != nullptr; point = point->next) {
-    const std::string_view x = number_text(x_text, stream.profile, negate_x ? -point->x : point->x);
-    const std::string_view y = number_text(y_text, stream.profile, point->y);
+    const std::string_view x = number_text(x_text, stream, negate_x ? -point->x : point->x);
+    const std::string_view y = number_text(y_text, stream, point->y);
     // "x y" as one item of the list.
     std::memcpy(item, x.data(), x.size());
     item[x.size()] = ' ';
@@ -205,4 +205,31 @@ void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, 
   const std::optional<std::string_view> layer_text = layer_output_text(design, stream, shape.layer);
   if (!layer_text) return;
   writer->write(Figure{stream, shape, *layer_text, x_offset, y_offset});
+}
+
+bool style_has_copper(DesignState& design, const PadStyle& style) {
+  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next) {
+    if (!is_copper_layer(*layer)) continue;
+    const Shape* signal_fallback = nullptr;
+    const Shape* plane_fallback = nullptr;
+    const Shape* shape = nullptr;
+    for (const Shape* candidate = style.shapes; candidate != nullptr; candidate = candidate->next) {
+      if (candidate->layer == layer->layer_number) {
+        shape = candidate;
+        break;
+      }
+      if (candidate->layer == all_signal_layers) signal_fallback = candidate;
+      if (candidate->layer == all_plane_layers) plane_fallback = candidate;
+    }
+    if (shape == nullptr) {
+      // The fallback goes by the type of the layer the number names, as
+      // shape_for_layer takes it.
+      const Layer* numbered = find_layer_by_number(design, layer->layer_number);
+      if (numbered == nullptr) continue;
+      if (numbered->layer_type == type_signal) shape = signal_fallback;
+      if (numbered->layer_type == type_plane) shape = plane_fallback;
+    }
+    if (shape != nullptr && shape_has_figure(shape->kind)) return true;
+  }
+  return false;
 }

@@ -1,13 +1,14 @@
 // Writes one Shape as one figure of the design file (path, rect, circle, qarc
 // or polygon on a named layer), and gives the geometry of the figures that
-// are not written point by point, for every other drawing of the same shapes.
+// are not written point by point, for every other drawing of the same shapes;
+// also whether a pad or via style has copper that it draws.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "design/design_state.h"
-#include "writer/frame.h"
+#include "design/design.h"
+#include "writer/design_stream.h"
 
 // An axis-aligned rectangle in design units.
 struct Box {
@@ -49,6 +50,11 @@ void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, 
                  float y_offset);
 // True when write_shape draws a figure for shapes of this kind.
 bool shape_has_figure(int16_t kind);
+
+// True when some signal or plane layer gets a shape of the style that the
+// shape writer draws: a style without copper would give an empty padstack.
+// Looks up the shapes as shape_for_layer does, without making copies.
+bool style_has_copper(DesignState& design, const PadStyle& style);
 
 // The line of an oval centred at the offsets; none when its sizes are so
 // close that it is round and written as a circle.

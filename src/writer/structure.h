@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
-#include "writer/frame.h"
+#include "design/design.h"
+#include "base/report.h"
+#include "writer/design_stream.h"
 #include "writer/shapes.h"
 
 int16_t write_structure(DesignState& design, DesignStream& stream, Report& report);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "design/design_state.h"
-#include "driver/report.h"
-#include "writer/frame.h"
+#include "design/design.h"
+#include "base/report.h"
+#include "writer/design_stream.h"
 
 int16_t write_wiring(DesignState& design, DesignStream& stream, Report& report);

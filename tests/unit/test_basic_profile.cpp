@@ -1,17 +1,22 @@
 // The basic output profile: the quoting rule for names, UTF-8 names, numbers
-// without exponents and styles without copper on their own; then small whole
+// at the resolution's steps and styles without copper on their own; then small whole
 // translations, one per output rule, each against the same base design.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "driver/command_line.h"
 #include "writer/basic_profile.h"
 #include "writer/padstacks.h"
+#include "writer/shapes.h"
 #include "test_support.h"
 
 namespace {
@@ -127,45 +132,91 @@ TEST(BasicProfileNames, Utf8TakesEveryHighByteAsLatin1) {
 
 // --- The number rule -------------------------------------------------------
 
-TEST(BasicProfileNumbers, NoExponentEver) {
+TEST(BasicProfileNumbers, EveryStepOfTheResolution) {
+  const float inf = std::numeric_limits<float>::infinity();
   struct Case {
     float value;
-    const char* general;  // what "%g" gives
-    const char* basic;
+    int decimals;
+    const char* text;
   };
   const Case cases[] = {
-      {4.76837e-07f, "4.76837e-07", "0.000000476837"},
-      {-2.5e-05f, "-2.5e-05", "-0.000025"},
-      {5e-07f, "5e-07", "0.0000005"},
-      {1e-05f, "1e-05", "0.00001"},
-      {1e+06f, "1e+06", "1000000"},
-      {12345678.0f, "1.23457e+07", "12345678"},
-      {1234567.0f, "1.23457e+06", "1234567"},
-      {1.5e9f, "1.5e+09", "1500000000"},
-      {0.0001f, "0.0001", "0.0001"},
-      {12.5f, "12.5", "12.5"},
-      {100000.0f, "100000", "100000"},
-      {-0.25f, "-0.25", "-0.25"},
-      {0.0f, "0", "0"},
-      {-1.0f, "-1", "-1"},
+      // "%g" would keep six significant digits: 1234.57 and 26777.7.
+      {1234.567f, 2, "1234.57"},
+      {26777.67f, 2, "26777.67"},
+      {-12345.678f, 3, "-12345.678"},
+      {1.23456789f, 5, "1.23457"},
+      // Trailing zeros and a point left last go; whole values have no point.
+      {0.5f, 3, "0.5"},
+      {12.3f, 3, "12.3"},
+      {-50.25f, 2, "-50.25"},
+      {100.0f, 2, "100"},
+      {0.0f, 5, "0"},
+      // A negative zero, and values that round to one, are "0".
+      {-0.0f, 2, "0"},
+      {-0.004f, 2, "0"},
+      {1e-7f, 2, "0"},
+      {-0.3f, 0, "0"},
+      // The float widened to double is rounded, not its short decimal: the
+      // float nearest 0.005 lies below it, and a tie of the binary value goes
+      // to the even digit, as "%.*f" does.
+      {0.005f, 2, "0"},
+      {0.125f, 2, "0.12"},
+      {1e-5f, 5, "0.00001"},
+      {2.5f, 0, "2"},
+      // No exponent at either side of the whole-number short path.
+      {1e15f, 2, "999999986991104"},
+      {1e16f, 2, "10000000272564224"},
+      {3.4e38f, 2, "339999995214436424907732413799364296704"},
+      {-3.4028235e38f, 5, "-340282346638528859811704183484516925440"},
+      // Not finite: as "%g".
+      {inf, 2, "inf"},
+      {-inf, 3, "-inf"},
+      {std::numeric_limits<float>::quiet_NaN(), 2, "nan"},
   };
   for (const Case& c : cases) {
-    std::string general, basic;
-    append_number(general, OutputProfile::quorvane, c.value);
-    append_number(basic, OutputProfile::basic, c.value);
-    EXPECT_EQ(general, c.general);
-    EXPECT_EQ(basic, c.basic) << "from " << c.general;
+    std::string text;
+    append_basic_number(text, c.value, c.decimals);
+    EXPECT_EQ(text, c.text) << c.value << " at " << c.decimals;
   }
 }
 
-TEST(BasicProfileNumbers, WholeFloatRangeStaysPositional) {
-  for (float value : {3.4028235e38f, -3.4028235e38f, 1.4e-45f, 1.17549435e-38f}) {
-    std::string text;
-    append_positional_g(text, value);
-    EXPECT_EQ(text.find('e'), std::string::npos) << text;
-    // Reading the text back gives the value to six significant digits.
-    EXPECT_NEAR(std::stod(text) / static_cast<double>(value), 1.0, 1e-5) << text;
+// "%.*f" itself, trimmed, is the reference for floats of every magnitude
+// and both signs; the fast path for whole values must not change a text.
+TEST(BasicProfileNumbers, MatchesPrintfAcrossTheFloatRange) {
+  uint32_t bits = 0x9e3779b9u;
+  for (int i = 0; i < 200000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    for (int decimals : {0, 2, 3, 5}) {
+      std::vector<char> reference(400);
+      const int length = std::snprintf(reference.data(), reference.size(), "%.*f", decimals,
+                                       static_cast<double>(value));
+      std::string expected(reference.data(), static_cast<size_t>(length));
+      if (expected.find('.') != std::string::npos) {
+        expected.erase(expected.find_last_not_of('0') + 1);
+        if (expected.back() == '.') expected.pop_back();
+      }
+      if (expected == "-0") expected = "0";
+      std::string text;
+      append_basic_number(text, value, decimals);
+      ASSERT_EQ(text, expected) << "bits " << std::hex << bits << " at " << decimals;
+    }
   }
+}
+
+TEST(BasicProfileNumbers, DecimalsFollowTheResolutionLine) {
+  struct Case {
+    const char* units;
+    int16_t decimals;
+  };
+  for (const Case& c : {Case{"mil", 2}, Case{"MM", 3}, Case{"in", 5}}) {
+    DesignState design;
+    design.file_units = c.units;
+    EXPECT_EQ(resolution_decimals(design), c.decimals) << c.units;
+  }
+  EXPECT_EQ(resolution_decimals(DesignState{}), 2) << "no fileUnits entry: mil";
 }
 
 // --- Styles without copper -------------------------------------------------
@@ -341,63 +392,74 @@ TEST(BasicProfileRules, FrameNamesAndNumbers) {
   inner.contents = "  (layerContents (layerNumRef 3) (line (pt 10 10) (pt 20 10) (width 5)))\n";
   Design tiny;
   tiny.library = "  (patternDef \"PAT\" (multiLayer\n"
-                 "    (pad (padNum 2) (padStyleRef \"P1\") (pt 0.1 0.0000005))))\n"
+                 "    (pad (padNum 2) (padStyleRef \"P1\") (pt 0.1 12345.678))))\n"
                  "  (compDef \"PART\" (attachedPattern (patternName \"PAT\")))\n";
   tiny.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n";
   tiny.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 500 500))\n";
+  // The same pin in the other file units: three and five decimals.
+  Design tiny_mm = tiny;
+  tiny_mm.units = "mm";
+  tiny_mm.library.replace(tiny_mm.library.find("12345.678"), 9, "1.23456");
+  Design tiny_in = tiny;
+  tiny_in.units = "in";
+  tiny_in.library.replace(tiny_in.library.find("12345.678"), 9, "12.345678");
   check_rule_cases({
-      {"O3 string quote", Design{}, {"  (string_quote \")\n"}, {"(string_quote ')"},
+      {"string quote", Design{}, {"  (string_quote \")\n"}, {"(string_quote ')"},
        {"  (string_quote ')\n"}},
-      {"O4 inch", units_in, {" (resolution inch 100000)\n"}, {"IN 100000"},
+      {"inch", units_in, {" (resolution inch 100000)\n"}, {"IN 100000"},
        {" (resolution IN 100000)\n"}},
-      {"O1 O2 names",
+      {"names",
        inner,
        {"  (constant \"Inner 1\" 3)\n", "  (layer \"Inner 1\"\n", "    (path \"Inner 1\" 5\n",
         "  (net \"GND(A)\"\n", "  (net caf\xc3\xa9\n"},
        {"\x1f", "'GND(A)'", "caf\xe9\n"},
        {"  (layer Inner\x1f" "1\n", "  (net 'GND(A)'\n", "  (net caf\xe9\n"}},
-      {"O5 numbers", tiny, {"   (pin P1 MiscPinDes1 0.1 0.0000005 )\n"}, {"e-07"},
-       {"   (pin P1 MiscPinDes1 0.1 5e-07 )\n"}},
+      {"numbers", tiny, {"   (pin P1 MiscPinDes1 0.1 12345.68 )\n"}, {"12345.7 "},
+       {"   (pin P1 MiscPinDes1 0.1 12345.7 )\n"}},
+      {"numbers in mm", tiny_mm, {"   (pin P1 MiscPinDes1 0.1 1.235 )\n"}, {"1.23456"},
+       {"   (pin P1 MiscPinDes1 0.1 1.23456 )\n"}},
+      {"numbers in inches", tiny_in, {"   (pin P1 MiscPinDes1 0.1 12.34568 )\n"}, {"12.3457 "},
+       {"   (pin P1 MiscPinDes1 0.1 12.3457 )\n"}},
   });
 }
 
-// Each writer that prints a float must take the basic number rule: one tiny
-// or huge value in every section, and not one exponent left in the file.
-TEST(BasicProfileRules, NoExponentInAnySection) {
+// Each writer that prints a float must take the basic number rule: in every
+// section a value whose hundredths "%g" drops.
+TEST(BasicProfileRules, EveryStepInEverySection) {
   Design d;
-  d.library = "  (padStyleDef \"TINY\" (padShape (layerType Signal) (padShapeType Rect)"
-              " (shapeWidth 0.00002) (shapeHeight 20)))\n"
+  d.library = "  (padStyleDef \"WIDE\" (padShape (layerType Signal) (padShapeType Rect)"
+              " (shapeWidth 20000.5) (shapeHeight 20)))\n"
               "  (viaStyleDef \"V1\" (viaShape (layerType Signal) (viaShapeType Ellipse)"
               " (shapeWidth 30) (shapeHeight 30)))\n"
-              "  (patternDef \"PAT\" (multiLayer (pad (padNum 1) (padStyleRef \"TINY\") (pt 0 0))))\n"
+              "  (patternDef \"PAT\" (multiLayer (pad (padNum 1) (padStyleRef \"WIDE\") (pt 0 0))))\n"
               "  (compDef \"PART\" (attachedPattern (patternName \"PAT\")))\n";
-  d.netlist = "  (globalAttrs (attr \"WIDTH\" \"0.0000035\"))\n"
+  d.netlist = "  (globalAttrs (attr \"WIDTH\" \"12345.67\"))\n"
               "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n"
-              "  (net \"N1\" (attr \"WIDTH\" \"0.0000015\"))\n"
-              "  (netclass \"C1\" (netNameRef \"N1\") (attr \"LENGTH_MAX\" \"0.0000045\"))\n"
+              "  (net \"N1\" (attr \"WIDTH\" \"11111.11\"))\n"
+              "  (netclass \"C1\" (netNameRef \"N1\") (attr \"LENGTH_MAX\" \"22222.22\"))\n"
               "  (netclass \"C2\")\n"
               "  (classToClassRules (classNameRef \"C1\") (classNameRef \"C2\")"
-              " (attr \"CLEARANCE\" \"0.0000025\"))\n";
+              " (attr \"CLEARANCE\" \"33333.33\"))\n";
   d.layers = "  (layerDef \"Inner\" (layerNum 3) (layerType Signal)"
-             " (lineToLineClearance 0.000007))\n";
-  d.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 0.0000025 500))\n"
-                  "    (via (viaStyleRef \"V1\") (pt 0.0000005 100) (netNameRef \"N1\"))\n";
+             " (lineToLineClearance 44444.44))\n";
+  d.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 55555.55 500))\n"
+                  "    (via (viaStyleRef \"V1\") (pt 66666.66 100) (netNameRef \"N1\"))\n";
   // The newest outline item, a long edge, starts the boundary path.
-  d.contents = "  (layerContents (layerNumRef 5) (line (pt 1000 0) (pt 12345678 0)))\n";
+  d.contents = "  (layerContents (layerNumRef 5) (line (pt 1000 0) (pt 77777.77 0)))\n";
   check_rule_cases({
-      {"O5 numbers in every section",
+      {"numbers in every section",
        d,
-       {"   (rect pcb -617284 -617284 12962962 618284)\n", "       1000 0 12345678 0",
-        "   (rule (clearance 0.000007 (type wire_wire)))\n", "  (rule (width 0.0000035))\n",
-        "   (place U1 0.0000025 500 front 0 \n", "    (rect Top -0.00001 -10 0.00001 10))\n",
-        "   (rule (width 0.0000015))\n", "   (circuit (length 0.0000045 -1))\n",
-        "   (rule (clearance 0.0000025))\n", "  (via V1 0.0000005 100\n"},
-       {"e-0", "e+0"},
-       {"   (rect pcb -617284 -617284 1.2963e+07 618284)\n", "       1000 0 1.23457e+07 0",
-        "   (rule (clearance 7e-06 (type wire_wire)))\n", "  (rule (width 3.5e-06))\n",
-        "   (place U1 2.5e-06 500 front 0 \n", "    (rect Top -1e-05 -10 1e-05 10))\n",
-        "   (rule (width 1.5e-06))\n", "   (circuit (length 4.5e-06 -1))\n",
-        "   (rule (clearance 2.5e-06))\n", "  (via V1 5e-07 100\n"}},
+       {"   (rect pcb -3888.89 -3888.89 81666.66 4888.89)\n", "       1000 0 77777.77 0",
+        "   (rule (clearance 44444.44 (type wire_wire)))\n", "  (rule (width 12345.67))\n",
+        "   (place U1 55555.55 500 front 0 \n", "    (rect Top -10000.25 -10 10000.25 10))\n",
+        "   (rule (width 11111.11))\n", "   (circuit (length 22222.22 -1))\n",
+        "   (rule (clearance 33333.33))\n", "  (via V1 66666.66 100\n"},
+       {"e-0", "e+0", "12345.7", "55555.6"},
+       {"   (rect pcb -3888.89 -3888.89 81666.7 4888.89)\n", "       1000 0 77777.8 0",
+        "   (rule (clearance 44444.4 (type wire_wire)))\n", "  (rule (width 12345.7))\n",
+        "   (place U1 55555.6 500 front 0 \n", "    (rect Top -10000.2 -10 10000.2 10))\n",
+        "   (rule (width 11111.1))\n", "   (circuit (length 22222.2 -1))\n",
+        "   (rule (clearance 33333.3))\n", "  (via V1 66666.7 100\n"}},
   });
 }
 
@@ -424,13 +486,13 @@ TEST(BasicProfileRules, LibraryWithoutCopperlessStyles) {
   copperless.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n";
   copperless.multi_layer = "    (pattern (patternRef \"PAT\") (refDesRef \"U1\") (pt 500 500))\n";
   check_rule_cases({
-      {"O9 flipped padstack name",
+      {"flipped padstack name",
        flipped,
        {"   (pin \"flipped__P(1)\" 3 0 0 )\n", "  (padstack \"flipped__P(1)\"\n",
         "  (padstack \"P(1)\"\n"},
        {"flipped__'"},
        {"   (pin flipped__'P(1)' 3 0 0 )\n", "  (padstack flipped__'P(1)'\n"}},
-      {"O8 no padstack, no pin, numbering kept",
+      {"no padstack, no pin, numbering kept",
        copperless,
        {"   (pin P1 MiscPinDes1 30 0 )\n", "   (pin P1 MiscPinDes4 0 0 )\n",
         "  (padstack P1\n"},
@@ -464,17 +526,17 @@ TEST(BasicProfileRules, PinsLine) {
   unnamed.netlist = "  (compInst \"U1\" (compRef \"PART\") (originalName \"PART\"))\n"
                     "  (net \"N1\" (node \"u1\" \"a\") (node \"u1\" \"b\"))\n";
   check_rule_cases({
-      {"O10 pin references",
+      {"pin references",
        names,
        {"   (pins  X9-\"a b\" \"U-1\"-B \"R 2\"-A)\n"},
        {},
        {"   (pins  X9-a\x1f" "b u-1-b R\x1f" "2-A)\n"}},
-      {"O10 pad without copper",
+      {"pad without copper",
        copperless,
        {"   (pins  U1-B)\n   (rule (power_fanout (order pin_cap_via)))\n"},
        {"U1-A"},
        {"   (pins  U1-B U1-A)\n"}},
-      {"O10 pad without a mapped pin name",
+      {"pad without a mapped pin name",
        unnamed,
        {"   (pin P1 MiscPinDes1 0 0 )\n", "   (pins  U1-B U1-a)\n"},
        {},
@@ -504,21 +566,21 @@ TEST(BasicProfileRules, NetAndClassRules) {
                    "  (viaStyleDef \"VMASK\" (viaShape (layerNumRef 10) (viaShapeType Ellipse)"
                    " (shapeWidth 30) (shapeHeight 30)))\n";
   check_rule_cases({
-      {"O11 net entry keeps its routing rules only",
+      {"net entry keeps its routing rules only",
        rules,
        {"  (net N2\n   (pins )\n   (rule (limit_vias 2))\n   (rule (tjunction on))\n"
         "   (rule (width 15))\n  )\n"},
        {"(circuit (use_via V1 ))\n   (circuit (priority 3", "(type fix)", "(source ",
         "(rule (clearance 10))"},
        {"   (circuit (use_via V1 ))\n   (circuit (priority 3))\n", "   (type fix)\n"}},
-      {"O11 O12 class entries",
+      {"class entries",
        rules,
        {"  (class PWR  N2 nowhere GND\n   (circuit (priority 4))\n"
         "   (circuit (use_layer Top))\n   (rule (clearance 12))\n",
         "  (class SIGS  N1\n   (circuit (use_via V1 ))\n"},
        {"use_via VMASK"},
        {"  (class PWR  n2 nowhere gnd\n   (circuit (use_via VMASK ))\n"}},
-      {"O12 class pairs",
+      {"class pairs",
        rules,
        {"  (class_class (classes  SIGS PWR)\n   (rule (clearance 25))\n"},
        {"NOCLASS", "(clearance 30)"},
@@ -552,17 +614,17 @@ TEST(BasicProfileRules, StructureAndWiring) {
                    "    (line (pt 50 50) (pt 50 50) (width 10) (netNameRef \"N1\"))\n"
                    "    (line (pt 50 50) (pt 60 50) (width 10) (netNameRef \"N1\")))\n";
   check_rule_cases({
-      {"O6 no rule in the boundary path",
+      {"no rule in the boundary path",
        edge,
        {"  (boundary\n    (path signal 0\n"},
        {"(clearance 20)"},
        {"    (rule (clearance 20))\n  )\n"}},
-      {"O7 via list",
+      {"via list",
        board,
        {"  (via  22mil \"60mil\" \"on\"\n    (spare \"Pin\"\n    )\n  )\n"},
        {"VNONE", "MASK"},
        {"  (via  VNONE 22mil 60mil on\n    (spare Pin MASK\n    )\n  )\n"}},
-      {"O13 wiring",
+      {"wiring",
        board,
        {" (wiring \n  (wire\n    (path Top 10\n       50 50 60 50)\n    (net N1) \n  )\n"
         "  (via 60mil 400 400\n    (net N1) \n  )\n"
@@ -580,7 +642,7 @@ TEST(BasicProfileRules, ArcsAreReadAsPaths) {
                   "    (arc (pt 1500 1000) (radius 100) (startAngle 90) (sweepAngle 90)"
                   " (width 10) (netNameRef \"N1\")))\n";
   check_rule_cases({
-      {"O14 quarter arc",
+      {"quarter arc",
        arcs,
        {"  (wire\n    (path Top 10\n       1500 1100 1491.28 1099.62",
         " 1400 1000)\n    (net N1) \n  )\n"},

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/board_objects.h"
 #include "scan/token_reader.h"
 #include "test_support.h"

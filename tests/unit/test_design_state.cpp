@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "test_support.h"
 
 namespace {

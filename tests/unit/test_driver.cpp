@@ -1,5 +1,5 @@
-// The driver: command-line parsing, name edits, the message catalogue, the
-// buffered text output and the free-memory figure.
+// The driver: command-line parsing, the usage and version words, name edits,
+// the message catalogue and the buffered text output.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +8,15 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/command_line.h"
-#include "driver/memory.h"
-#include "driver/report.h"
-#include "driver/text_out.h"
+#include "base/report.h"
+#include "platform/platform.h"
+#include "driver/run.h"
+#include "base/text_out.h"
 #include "test_support.h"
 
 namespace {
@@ -146,14 +148,83 @@ TEST(ParseCommandLine, LogThatIsTheInputFileIsRefusedBeforeItIsCreated) {
   EXPECT_EQ(read_file(input), "ORVEX_ASCII\n");
 }
 
-TEST(SameExistingFile, ComparesFilesNotTexts) {
-  ScratchDir scratch("same");
-  const fs::path& dir = scratch.dir;
-  fs::path a = dir / "a.pcb";
-  write_file(a, "x");
-  EXPECT_TRUE(same_existing_file(a.string(), (dir / "." / "a.pcb").string()));
-  EXPECT_FALSE(same_existing_file(a.string(), (dir / "b.pcb").string()));
-  EXPECT_FALSE(same_existing_file((dir / "b.pcb").string(), (dir / "b.pcb").string()));
+TEST(RequestedInformation, OnlyWordsInAnOptionPlaceCount) {
+  const std::string usage = usage_text();
+  const std::string version = "boardxlate 2.1\n";
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> text;
+  } cases[] = {
+      {{"-h"}, usage},
+      {{"--help"}, usage},
+      {{"--version"}, version},
+      {{"in.pcb", "-o", "out.dsn", "-log", "run.log", "--help"}, usage},
+      {{"-o", "out.dsn", "in.pcb", "-h"}, usage},     // a misplaced input is not checked
+      {{"in.pcb", "-x", "--version"}, version},      // nor an unknown option
+      {{"in.pcb", "-o"}, std::nullopt},
+      {{"--version", "-h"}, version},                // the first word counts
+      {{"in.pcb", "-o", "-h"}, std::nullopt},         // names of options are names
+      {{"in.pcb", "-log", "--help"}, std::nullopt},
+      {{"in.pcb", "-svg", "--version"}, std::nullopt},
+      {{"in.pcb", "-profile", "-h"}, std::nullopt},
+      {{"in.pcb", "-o", "-log", "-h"}, usage},       // "-log" is the name of -o here
+      {{"--HELP"}, std::nullopt},
+      {{"-help"}, std::nullopt},
+      {{"--help=1"}, std::nullopt},
+      {{"help"}, std::nullopt},                     // the input name
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " [" + arg + "]";
+    EXPECT_EQ(requested_information(c.args), c.text) << line;
+  }
+}
+
+// Every option line of the usage text says what the option does, the
+// synopsis shows every option that takes a name, and every line fits a
+// console of 80 columns.
+TEST(UsageText, EveryOptionIsDescribedAndInTheSynopsis) {
+  const std::string usage = usage_text();
+  const std::string synopsis = usage.substr(0, usage.find("\n       boardxlate"));
+  const std::regex option_line("  (-[^ ,]+)(, -[^ ]+)?( [A-Z]+)? +(.*)");
+  size_t options = 0;
+  std::istringstream lines(usage);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 79u) << line;
+    std::smatch match;
+    if (!std::regex_match(line, match, option_line)) continue;
+    ++options;
+    EXPECT_GE(match[4].length(), 10) << line;
+    if (match[3].matched) {
+      EXPECT_NE(synopsis.find("[" + match[1].str() + match[3].str() + "]"), std::string::npos)
+          << line;
+    }
+  }
+  EXPECT_GE(options, 6u) << usage;
+  EXPECT_NE(usage.find("Exit status"), std::string::npos);
+  EXPECT_NE(usage.find("man boardxlate"), std::string::npos);
+}
+
+TEST(RunTranslator, UsageAndVersionComeBeforeTheBannerAndOpenNothing) {
+  ScratchDir scratch("information");
+  const fs::path log = scratch.dir / "run.log";
+  const fs::path output = scratch.dir / "out.dsn";
+  for (const char* word : {"--help", "--version"}) {
+    std::vector<std::string> words = {"boardxlate", "missing.pcb", "-log", log.string(),
+                                      "-o", output.string(), word};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    CapturedReport captured;
+    ::Run run;
+    run.report.console.attach(captured.file);
+    EXPECT_EQ(run_translator(run, static_cast<int>(words.size()), argv.data(), nullptr), 0);
+    run.report.console.attach(stdout);
+    EXPECT_EQ(captured.console_text(), *requested_information({word})) << word;
+    EXPECT_FALSE(fs::exists(log)) << word;
+    EXPECT_FALSE(fs::exists(output)) << word;
+  }
 }
 
 TEST(ReportMessage, CatalogueTextsAndUndefinedNumbers) {
@@ -273,11 +344,6 @@ TEST(TextOut, CannotCreateInAMissingDirectory) {
   TextOut out;
   EXPECT_FALSE(out.open_file("no/such/dir/file.dsn"));
   EXPECT_FALSE(out.is_open());
-}
-
-TEST(AvailableMemory, GivesAFigureOnThisSystem) {
-  if (!fs::exists("/proc/meminfo")) GTEST_SKIP() << "no memory figures here";
-  EXPECT_GT(available_memory(), 0u);
 }
 
 }  // namespace

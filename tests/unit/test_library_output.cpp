@@ -6,10 +6,11 @@
 #include <tuple>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/images.h"
+#include "writer/library.h"
 #include "writer/padstacks.h"
 #include "test_support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/netlist.h"
 #include "scan/token_reader.h"
 #include "test_support.h"

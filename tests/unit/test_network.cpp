@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
+#include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "writer/network.h"
 #include "test_support.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/board_objects.h"
 #include "reader/frame.h"
 #include "reader/styles.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "scan/float_narrowing.h"
 #include "scan/numbers.h"
 #include "test_support.h"
@@ -27,16 +27,23 @@ TEST(Numbers, ReadNumberConvertsUnitWords) {
     const char* units;
     const char* text;
     float expected;
+    const char* after;  // the next token, left unread
   } cases[] = {
-      {"mil", "10 mm )", static_cast<float>(10.0 / 0.0254)},
-      {"mil", "10 MIL )", 10.0f},
-      {"mil", "2 in )", 2000.0f},
-      {"MM", "10 mil )", static_cast<float>(10.0 * 0.0254)},
-      {"mm", "1 in )", 25.4f},
-      {"in", "500 mil )", 0.5f},
-      {"in", "25.4 mm )", static_cast<float>(25.4f / 25.4)},
-      {nullptr, "10 mm )", static_cast<float>(10.0 / 0.0254)},
-      {"mil", "10\nmm )", static_cast<float>(10.0 / 0.0254)},
+      {"mil", "10 mm )", static_cast<float>(10.0 / 0.0254), ")"},
+      {"mil", "10 MIL )", 10.0f, ")"},
+      {"mil", "2 in )", 2000.0f, ")"},
+      {"MM", "10 mil )", static_cast<float>(10.0 * 0.0254), ")"},
+      {"mm", "1 in )", 25.4f, ")"},
+      {"in", "500 mil )", 0.5f, ")"},
+      {"in", "25.4 mm )", static_cast<float>(25.4f / 25.4), ")"},
+      {nullptr, "10 mm )", static_cast<float>(10.0 / 0.0254), ")"},
+      {"mil", "10\nmm )", static_cast<float>(10.0 / 0.0254), ")"},
+      {"mil", "10 Mm )", static_cast<float>(10.0 / 0.0254), ")"},
+      // Words that begin like a unit but are none, and numbers, stay unread.
+      {"mil", "10 mils )", 10.0f, "mils"},
+      {"mil", "10 i )", 10.0f, "i"},
+      {"mil", "10 -5 )", 10.0f, "-5"},
+      {"mil", "10\nmils )", 10.0f, "mils"},
   };
   for (const Case& c : cases) {
     NumberFixture f(c.units, c.text);
@@ -44,7 +51,7 @@ TEST(Numbers, ReadNumberConvertsUnitWords) {
     ASSERT_EQ(read_number(f.reader, f.design, value), 0) << c.text;
     EXPECT_EQ(value, c.expected) << c.text;
     ASSERT_EQ(next_token(f.reader, f.buffer), 0);
-    EXPECT_EQ(f.buffer, ")") << c.text;
+    EXPECT_EQ(f.buffer, c.after) << c.text;
   }
 }
 

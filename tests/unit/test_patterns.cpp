@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/components.h"
 #include "reader/patterns.h"
 #include "scan/token_reader.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "writer/frame.h"
-#include "writer/picture.h"
+#include "picture/picture.h"
 #include "test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/frame.h"
 #include "scan/token_reader.h"
 #include "test_support.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/class_rules.h"
 #include "reader/rule_attributes.h"
 #include "scan/numbers.h"

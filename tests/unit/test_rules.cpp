@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "design/design_state.h"
+#include "design/design.h"
+#include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "writer/rules.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
+#include "design/design.h"
 #include "writer/frame.h"
 #include "writer/shapes.h"
 #include "test_support.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/structure.h"
 #include "test_support.h"

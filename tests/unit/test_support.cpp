@@ -32,14 +32,46 @@ bool write_file(const fs::path& path, const std::string& content) {
   return !out.fail();
 }
 
-std::string test_temp_path(const std::string& tag) {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = "boardxlate_" + std::to_string(getpid()) + "_";
-  if (info != nullptr) name += std::string(info->test_suite_name()) + "_" + info->name() + "_";
-  name += tag;
+namespace {
+
+// The running test's scratch folder: the process and the suite and test
+// names, so that tests running side by side never meet.
+fs::path scratch_folder_of(const testing::TestInfo* info) {
+  std::string name = "boardxlate_" + std::to_string(getpid());
+  if (info != nullptr) name += "_" + std::string(info->test_suite_name()) + "_" + info->name();
   for (char& c : name)
     if (c == '/') c = '_';
-  return (fs::path(testing::TempDir()) / name).string();
+  return fs::path(testing::TempDir()) / name;
+}
+
+// Removes a test's scratch folder when the test ends, pass or fail, and the
+// folder of the files made outside any test when the program ends.
+class ScratchFolderRemover : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo& info) override { remove_folder(scratch_folder_of(&info)); }
+  void OnTestProgramEnd(const testing::UnitTest&) override {
+    remove_folder(scratch_folder_of(nullptr));
+  }
+  static void remove_folder(const fs::path& folder) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+};
+
+}  // namespace
+
+std::string test_temp_path(const std::string& tag) {
+  const fs::path folder =
+      scratch_folder_of(testing::UnitTest::GetInstance()->current_test_info());
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  std::string name = tag;
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return (folder / name).string();
+}
+
+void remove_scratch_folders_after_each_test() {
+  testing::UnitTest::GetInstance()->listeners().Append(new ScratchFolderRemover);
 }
 
 std::string write_temp_file(const std::string& tag, const std::string& content) {

@@ -1,9 +1,9 @@
 // Helpers the unit tests share: shapes, pads and layers of a design under
-// construction, and the points and shapes of lists; files in the test
-// temporary folder, named after the running test so that tests running side
-// by side never meet, and reading them back; scratch folders; whole runs of
-// the translator; reports whose console text can be read; token readers on a
-// text; design streams and writer runs into temporary files.
+// construction, and the points and shapes of lists; files in a scratch folder
+// of the running test's own, removed when it ends, and reading them back;
+// scratch folders; whole runs of the translator; reports whose console text
+// can be read; token readers on a text; design streams and writer runs into
+// temporary files.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/options.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/options.h"
+#include "base/report.h"
 #include "scan/token_reader.h"
 #include "writer/frame.h"
 
@@ -28,9 +28,13 @@ std::string read_and_remove(const std::filesystem::path& path);
 // cannot be written.
 bool write_file(const std::filesystem::path& path, const std::string& content);
 
-// A path in the test temporary folder that no other test, nor the same test
-// in another process, uses: the process, the suite and test names and the tag.
+// A path named by the tag in the running test's own scratch folder, which no
+// other test, nor the same test in another process, uses. The folder is made
+// on the first call and removed with everything in it when the test ends.
 std::string test_temp_path(const std::string& tag);
+// Makes the test program remove each test's scratch folder when the test
+// ends (called once by the test program's main).
+void remove_scratch_folders_after_each_test();
 // Writes the content into the file test_temp_path(tag) and gives its path.
 std::string write_temp_file(const std::string& tag, const std::string& content);
 

@@ -43,6 +43,7 @@ TEST(TokenReader, SplitsLinesIntoTokens) {
   EXPECT_EQ(texts("ab\"cd\" \"ab\"cd x"), (V{"abcd", "abcd", "x"}));
   EXPECT_EQ(texts("\"a\\\"b\" c"), (V{"a\\\"b", "c"}));
   EXPECT_EQ(texts("\"open (x\nnext"), (V{"open (x", "next"}));
+  EXPECT_EQ(texts("\"ab\\"), (V{"ab\\"}));
   EXPECT_EQ(texts("last line"), (V{"last", "line"}));
   EXPECT_EQ(texts("a\tb\r\nc"), (V{"a", "b", "c"}));
   EXPECT_EQ(texts(std::string("a\0b", 3)), (V{"a", "b"}));
@@ -183,6 +184,22 @@ TEST(TokenReader, ReadingIdioms) {
   EXPECT_EQ(scan_to_token(reader, "key"), 1);
 }
 
+// Every pair of bytes against the plain definition: letters A-Z and a-z
+// match across case, every other byte (0x80-0xFF included) only itself.
+TEST(TokenReader, KeywordsMatchIgnoringAsciiCaseOnly) {
+  const auto folded = [](int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const char x[] = {'k', static_cast<char>(a)};
+      const char y[] = {'K', static_cast<char>(b)};
+      ASSERT_EQ(equals_ignore_case(std::string_view(x, 2), std::string_view(y, 2)),
+                folded(a) == folded(b))
+          << a << " " << b;
+    }
+  }
+  EXPECT_FALSE(equals_ignore_case("key", "keys"));
+}
+
 // Files are read in blocks of input_block_size bytes; these inputs put the
 // interesting bytes on both sides of a block end, after a comment line that
 // fills the rest.
@@ -282,3 +299,83 @@ TEST(TokenReader, OpeningFailuresPrintMessage13) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every token of the input with the physical line and column it begins on,
+// then the place reported at the end of input.
+std::vector<std::string> token_places(TokenReader& reader) {
+  std::vector<std::string> out;
+  std::string buffer;
+  auto place = [&](const std::string& what) {
+    const TextPosition at = position_of_offset(reader, last_token_offset(reader));
+    out.push_back(what + "@" + std::to_string(at.line) + ":" + std::to_string(at.column));
+  };
+  while (next_token(reader, buffer) == 0) place(buffer);
+  place("end");
+  return out;
+}
+
+}  // namespace
+
+TEST(TokenReader, TokensKnowTheirPhysicalPlace) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* title;
+    std::string text;
+    V places;
+  } cases[] = {
+      {"plain lines", "(a b)\n  c\n", {"(@1:1", "a@1:2", "b@1:4", ")@1:5", "c@2:3", "end@2:4"}},
+      {"quoted token at its quote", "x \"q r\" s\n", {"x@1:1", "q r@1:3", "s@1:9", "end@1:10"}},
+      {"quotes inside a word", "ab\"c d\"e f\n", {"abc de@1:1", "f@1:10", "end@1:11"}},
+      {"joined lines count apart", "a \\\nb \\\r\n c\nd", {"a@1:1", "b@2:1", "c@3:2", "d@4:1",
+                                                          "end@4:2"}},
+      {"CR LF line ends", "a\r\n b\r\n", {"a@1:1", "b@2:2", "end@2:3"}},
+      // The first try at the line stops at the backslash; the second must
+      // still see the carriage return of its line end.
+      {"CR LF line read again", "p\\q r\r\ns\n", {"p\\q@1:1", "r@1:5", "s@2:1", "end@2:2"}},
+      {"comments and blank lines", "# x\n\n  y\n\n", {"y@3:3", "end@4:1"}},
+      {"NUL is a blank", std::string("a\0b\n", 4), {"a@1:1", "b@1:3", "end@1:4"}},
+      {"no final line end", "a\nbc", {"a@1:1", "bc@2:1", "end@2:3"}},
+      {"empty input", "", {"end@1:1"}},
+  };
+  for (const auto& c : cases) {
+    TokenReader reader;
+    open_reader_on_text(reader, c.text);
+    EXPECT_EQ(token_places(reader), c.places) << c.title;
+    const std::string path = write_temp_file("places", c.text);
+    TokenReader from_file;
+    Report report;
+    ASSERT_EQ(open_token_reader(from_file, path, report), 0);
+    configure_input_reader(from_file);
+    EXPECT_EQ(token_places(from_file), c.places) << c.title << " (file)";
+    std::remove(path.c_str());
+  }
+}
+
+TEST(TokenReader, PlacesAcrossABlockEnd) {
+  // The second line's tokens lie on both sides of the first block's end, so
+  // the line is joined from two blocks.
+  std::string filler(input_block - 3, 'c');
+  filler.front() = '#';
+  filler.back() = '\n';
+  const std::string path = write_temp_file("places_block", filler + "ab \\\n cd \"e f\" g\n");
+  TokenReader reader;
+  Report report;
+  ASSERT_EQ(open_token_reader(reader, path, report), 0);
+  configure_input_reader(reader);
+  const std::vector<std::string> expected = {"ab@2:1", "cd@3:2", "e f@3:5", "g@3:11", "end@3:12"};
+  EXPECT_EQ(token_places(reader), expected);
+  std::remove(path.c_str());
+}
+
+TEST(TokenReader, NextTokenOffsetLeavesTheTokenUnread) {
+  TokenReader reader;
+  open_reader_on_text(reader, "a\n  b\n");
+  std::string buffer;
+  ASSERT_EQ(next_token(reader, buffer), 0);
+  EXPECT_EQ(next_token_offset(reader), 4);
+  ASSERT_EQ(next_token(reader, buffer), 0);
+  EXPECT_EQ(buffer, "b");
+  EXPECT_EQ(next_token_offset(reader), 6);
+}

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "writer/frame.h"
 #include "writer/wiring.h"
 #include "test_support.h"

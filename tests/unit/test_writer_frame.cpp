@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "design/design_state.h"
-#include "driver/report.h"
+#include "design/design.h"
+#include "base/report.h"
 #include "reader/frame.h"
 #include "scan/token_reader.h"
+#include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "test_support.h"
 
@@ -156,6 +157,10 @@ TEST(WriteDesignFile, AFileThatCannotBeCreatedFailsBeforeWriting) {
 TEST(WriteDesignFile, DesignNameIsTheQuotedInputNameAndTheInputNameStays) {
   DesignState design;
   design.file_units = "mm";
+  // A board outline, so that the design file is written whole.
+  add_numbered_layer(design, "signal", 3, type_board);
+  design.outline_shapes =
+      make_shape(design, shape_path, 3, 0, 0, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
   Options options;
   options.input_name = "my board's (1).pcb";
   const fs::path path = test_temp_path("frame.dsn");

@@ -1,0 +1,19 @@
+// What the command line asked for: the names of one run and its output form.
+#pragma once
+
+#include <optional>
+#include <string>
+
+enum class OutputProfile { quorvane, basic };
+
+struct Options {
+  std::optional<std::string> input_name;
+  std::optional<std::string> output_name;
+  std::optional<std::string> log_name;
+  std::optional<std::string> svg_name;
+  std::optional<std::string> profile_name;
+  // Given: the run merges this session file into the input instead of
+  // translating it.
+  std::optional<std::string> session_name;
+  OutputProfile profile = OutputProfile::quorvane;
+};

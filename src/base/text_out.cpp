@@ -1,0 +1,169 @@
+// Buffered text output for the design file and the report stream. Bytes
+// collect in an own buffer and go to the C stream in large chunks; the first
+// failed write is remembered so that closing can tell a full disk from success.
+#include "base/text_out.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+namespace {
+
+// "00" to "99" one after the other.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The digits of 0 to 999999, two at a time from the end.
+char* put_whole_below_million(char* first, uint32_t magnitude) {
+  const char* const pairs = digit_pairs.data();
+  const int digits = magnitude < 10       ? 1
+                     : magnitude < 100    ? 2
+                     : magnitude < 1000   ? 3
+                     : magnitude < 10000  ? 4
+                     : magnitude < 100000 ? 5
+                                          : 6;
+  char* const end = first + digits;
+  char* at = end;
+  while (magnitude >= 100) {
+    const uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    at -= 2;
+    at[0] = pairs[2 * pair];
+    at[1] = pairs[2 * pair + 1];
+  }
+  if (magnitude >= 10) {
+    at[-2] = pairs[2 * magnitude];
+    at[-1] = pairs[2 * magnitude + 1];
+  } else {
+    at[-1] = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+}  // namespace
+
+// A whole number below a million has at most six digits, so "%g" writes it
+// as the plain integer, digit by digit, in a fraction of the time of a
+// general conversion. Negative zero keeps its sign.
+char* format_g(char* first, char* last, float value) {
+  const double widened = static_cast<double>(value);
+  if (std::fabs(widened) < 1e6) {
+    const long whole = static_cast<long>(widened);
+    if (static_cast<double>(whole) == widened) {
+      if (std::signbit(widened)) *first++ = '-';
+      return put_whole_below_million(first, static_cast<uint32_t>(whole < 0 ? -whole : whole));
+    }
+  }
+  return std::to_chars(first, last, widened, std::chars_format::general, 6).ptr;
+}
+
+TextOut::TextOut() : buffer_(new char[capacity]) {}
+
+TextOut::~TextOut() {
+  if (owns_file_) {
+    close();
+  } else if (file_ != nullptr) {
+    flush();
+  }
+}
+
+bool TextOut::open_file(const std::string& path, bool text) {
+  if (owns_file_) close();
+  file_ = std::fopen(path.c_str(), text ? "w" : "wb");
+  owns_file_ = file_ != nullptr;
+  failed_ = false;
+  size_ = 0;
+  return file_ != nullptr;
+}
+
+void TextOut::attach(std::FILE* stream) {
+  if (owns_file_) close();
+  file_ = stream;
+  owns_file_ = false;
+  failed_ = false;
+  size_ = 0;
+}
+
+void TextOut::adopt(std::FILE* file) {
+  attach(file);
+  owns_file_ = file != nullptr;
+}
+
+void TextOut::drain() {
+  if (size_ == 0) return;
+  if (file_ == nullptr) {
+    failed_ = true;
+  } else if (!failed_) {
+    if (std::fwrite(buffer_.get(), 1, size_, file_) != size_) failed_ = true;
+  }
+  size_ = 0;
+}
+
+void TextOut::put_through(std::string_view text) {
+  drain();
+  if (text.size() >= capacity) {
+    // A very long text goes out directly instead of through the buffer.
+    if (file_ == nullptr) {
+      failed_ = true;
+    } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+      failed_ = true;
+    }
+    return;
+  }
+  std::char_traits<char>::copy(buffer_.get(), text.data(), text.size());
+  size_ = text.size();
+}
+
+void TextOut::put_g(float value) {
+  // Formed in place when the buffer has room for any number.
+  if (capacity - size_ >= 64) {
+    char* const at = buffer_.get() + size_;
+    size_ += static_cast<size_t>(format_g(at, at + 64, value) - at);
+    return;
+  }
+  char digits[64];
+  char* end = format_g(digits, digits + sizeof digits, value);
+  put(std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+
+void TextOut::put_int(long long value) {
+  if (capacity - size_ >= 32) {
+    char* const at = buffer_.get() + size_;
+    size_ += static_cast<size_t>(std::to_chars(at, at + 32, value).ptr - at);
+    return;
+  }
+  char digits[32];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  put(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
+
+bool TextOut::flush() {
+  drain();
+  if (file_ != nullptr && !failed_ && std::fflush(file_) != 0) failed_ = true;
+  return !failed_;
+}
+
+bool TextOut::close() {
+  bool ok = flush();
+  if (owns_file_ && file_ != nullptr) {
+    if (std::fclose(file_) != 0) ok = false;
+  }
+  file_ = nullptr;
+  owns_file_ = false;
+  if (!ok) failed_ = true;
+  return ok;
+}
+
+void append_g(std::string& out, float value) {
+  char digits[64];
+  char* end = format_g(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<size_t>(end - digits));
+}

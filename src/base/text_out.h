@@ -1,0 +1,74 @@
+// Buffered text output to a file or to standard output. Remembers the first
+// write error so that a full disk is reported when the stream is closed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TextOut {
+ public:
+  TextOut();
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+  ~TextOut();
+
+  // Creates (or truncates) the named file. False when it cannot be created.
+  // A text file gets the system's line ends (CR LF where that is the rule);
+  // otherwise every byte goes out as it is.
+  bool open_file(const std::string& path, bool text = true);
+  // Writes to an already open C stream (standard output); never closes it.
+  void attach(std::FILE* stream);
+  // Writes to an open file that the stream closes, as one from open_file.
+  void adopt(std::FILE* file);
+  bool is_open() const { return file_ != nullptr; }
+
+  // Both copy into the buffer inline while the text fits.
+  void put(std::string_view text) {
+    if (text.size() <= capacity - size_) {
+      std::char_traits<char>::copy(buffer_.get() + size_, text.data(), text.size());
+      size_ += text.size();
+    } else {
+      put_through(text);
+    }
+  }
+  void put_char(char c) {
+    if (size_ < capacity) {
+      buffer_[size_++] = c;
+    } else {
+      put_through(std::string_view(&c, 1));
+    }
+  }
+  // C's "%g" of the float widened to double.
+  void put_g(float value);
+  // Decimal integer ("%ld", "%hd", "%d" are all plain decimal here).
+  void put_int(long long value);
+
+  // Pushes buffered bytes to the stream. False once any write has failed.
+  bool flush();
+  // Flushes and closes a file opened by open_file. False when any write,
+  // the flush or the close failed.
+  bool close();
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr size_t capacity = 64 * 1024;
+
+  void drain();
+  // A text that does not fit into the rest of the buffer.
+  void put_through(std::string_view text);
+
+  std::FILE* file_ = nullptr;
+  bool owns_file_ = false;
+  bool failed_ = false;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+};
+
+// "%g" of a float widened to double, written from `first` on (64 bytes are
+// always enough); gives the end of the text.
+char* format_g(char* first, char* last, float value);
+// "%g" of a float widened to double, appended to out.
+void append_g(std::string& out, float value);

@@ -1,0 +1,26 @@
+// Making and finding netlist records in the design: component instances,
+// nets and their nodes, net classes and class-to-class rules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "design/netlist_records.h"
+
+struct DesignState;
+
+CompInst* new_comp_inst(DesignState& design, std::string_view name);
+// Newest instance whose name equals `name` ignoring ASCII case.
+CompInst* find_comp_inst(const DesignState& design, std::string_view name);
+// Where a find_comp_inst of the name starts reading (null when there is
+// nothing to find), for a caller that wants to prefetch it.
+const void* comp_inst_lookup_start(const DesignState& design, std::string_view name);
+Net* new_net(DesignState& design, std::string_view name);
+Net* find_net(const DesignState& design, std::string_view name);
+NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,
+                      const std::string* pin_ref);
+NetClass* new_net_class(DesignState& design, std::string_view name);
+NameItem* add_class_member(DesignState& design, NetClass* net_class, const std::string* net_name);
+ClassPairRule* new_class_pair_rule(DesignState& design);
+NameItem* add_pair_class(DesignState& design, ClassPairRule* rule, const std::string* class_name);

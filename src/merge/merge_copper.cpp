@@ -1,0 +1,605 @@
+// Planning the routed copper of a merge. The design's routed items are what
+// its design file's wiring section holds; each one on a net that may be
+// ripped up stays only when the session holds it. The session's copper is
+// then added wherever no kept item covers or holds it, in session order.
+#include "merge/merge_copper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "merge/merge_entries.h"
+#include "merge/merge_geometry.h"
+#include "merge/merge_written.h"
+#include "session/session_reader.h"
+#include "writer/basic_profile.h"
+#include "writer/shapes.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The session's copper, with its names resolved and numbers in file units.
+
+enum class CopperKind { path, qarc, poly, via };
+
+struct SessionCopper {
+  CopperKind kind = CopperKind::path;
+  const SessionItem* item = nullptr;
+  const Net* net = nullptr;
+  const Layer* layer = nullptr;     // wires
+  const PadStyle* style = nullptr;  // vias
+  double width = 0.0;
+  std::vector<Vec> points;
+};
+
+// The cells of the point grids, in tolerances: wide enough that a query
+// mostly looks at one cell, narrow enough that a cell holds few points.
+constexpr double point_cells = 16.0;
+
+struct SessionSegment {
+  uint32_t copper;
+  Vec a;
+  Vec b;
+};
+
+constexpr CopperKind copper_kinds[] = {CopperKind::path, CopperKind::qarc, CopperKind::poly};
+
+template <class Record>
+const Record* mapped(const NameMap<Record>& map, const std::string& text) {
+  auto found = map.find(text);
+  return found == map.end() ? nullptr : found->second;
+}
+
+std::vector<Vec> session_points(const SessionScale& scale, const std::vector<double>& numbers) {
+  std::vector<Vec> points;
+  points.reserve(numbers.size() / 2);
+  for (size_t i = 0; i + 1 < numbers.size(); i += 2)
+    points.push_back({session_value(scale, numbers[i]), session_value(scale, numbers[i + 1])});
+  return points;
+}
+
+void warn_of_figure(Report& report, const std::string& file_name, const SessionNet& net,
+                    const SessionItem& item) {
+  report_session_warning(report, file_name, item.place,
+                         "a wire of net \"" + net.name + "\" is a " + item.figure_word +
+                             ", which cannot be carried back.");
+}
+
+// The session's wires and vias in file order, the free-pad net passed over.
+std::vector<SessionCopper> resolve_session(const Session& session, const MergeNames& names,
+                                           const SessionScale& scale, const std::string& file_name,
+                                           Report& report) {
+  std::vector<SessionCopper> copper;
+  for (const SessionNet& net : session.nets) {
+    if (is_free_pad_net(names, net)) continue;
+    const Net* design_net = mapped(names.nets, net.name);
+    for (const SessionItem& item : net.items) {
+      SessionCopper piece;
+      piece.item = &item;
+      piece.net = design_net;
+      piece.points = session_points(scale, item.coordinates);
+      if (item.kind == item_via) {
+        piece.kind = CopperKind::via;
+        piece.style = mapped(names.padstacks, item.padstack);
+        if (piece.points.empty()) continue;
+      } else {
+        if (item.figure == figure_other) {
+          warn_of_figure(report, file_name, net, item);
+          continue;
+        }
+        piece.kind = copper_kinds[item.figure];
+        piece.layer = mapped(names.layers, item.layer);
+        piece.width = session_value(scale, item.width);
+      }
+      copper.push_back(std::move(piece));
+    }
+  }
+  return copper;
+}
+
+// ---------------------------------------------------------------------------
+// The design's routed items, with the numbers its design file writes.
+
+struct RoutedWire {
+  const Shape* shape = nullptr;
+  double written_width = 0.0;
+  double width = 0.0;
+  std::vector<DesignPoint> points;
+  bool kept = true;
+};
+
+struct RoutedVia {
+  const BoardPad* pad = nullptr;
+  DesignPoint at;
+  bool kept = true;
+};
+
+struct RoutedCopper {
+  std::vector<RoutedWire> wires;
+  std::vector<RoutedVia> vias;
+};
+
+// A path all of whose points are one point has no length.
+bool has_no_length(const Shape& shape) {
+  if (shape.kind != shape_path) return false;
+  const Point* first = shape.first_point;
+  if (first == nullptr) return true;
+  for (const Point* point = first->next; point != nullptr; point = point->next)
+    if (point->x != first->x || point->y != first->y) return false;
+  return true;
+}
+
+using LayersByNumber = std::unordered_map<int16_t, const Layer*>;
+
+// The first layer of the list with each number, as the writers find it.
+LayersByNumber layers_by_number(const DesignState& design) {
+  LayersByNumber layers;
+  for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next)
+    layers.try_emplace(layer->layer_number, layer);
+  return layers;
+}
+
+// The wires the wiring section writes: every shape on a signal layer; under
+// basic none without length.
+std::vector<RoutedWire> routed_wires(const DesignState& design, const NumberForm& form) {
+  const LayersByNumber layers = layers_by_number(design);
+  const bool basic = form.profile == OutputProfile::basic;
+  std::vector<RoutedWire> wires;
+  for (const Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
+    auto layer = layers.find(shape->layer);
+    if (layer == layers.end() || layer->second->layer_type != type_signal) continue;
+    if (!shape_has_figure(shape->kind) || (basic && has_no_length(*shape))) continue;
+    RoutedWire wire;
+    wire.shape = shape;
+    wire.written_width = written_value(form, shape->width);
+    wire.width = shape->width;
+    for (const Point* point = shape->first_point; point != nullptr; point = point->next)
+      wire.points.push_back(design_point(form, *point));
+    wires.push_back(std::move(wire));
+  }
+  return wires;
+}
+
+// The vias and free pads the wiring section writes: every one with a style;
+// under basic only those whose style has copper.
+std::vector<RoutedVia> routed_vias(DesignState& design, const NumberForm& form) {
+  const bool basic = form.profile == OutputProfile::basic;
+  std::unordered_map<const PadStyle*, bool> copper_by_style;
+  std::vector<RoutedVia> vias;
+  for (const BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {
+    if (pad->style == nullptr) continue;
+    if (basic) {
+      auto [slot, inserted] = copper_by_style.try_emplace(pad->style, false);
+      if (inserted) slot->second = style_has_copper(design, *pad->style);
+      if (!slot->second) continue;
+    }
+    RoutedVia via;
+    via.pad = pad;
+    via.at = design_point(form, pad->position != nullptr ? *pad->position : Point{});
+    vias.push_back(via);
+  }
+  return vias;
+}
+
+// Items without a net and items of nets that must not be ripped up stay as
+// they are; so do free pads.
+bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0; }
+
+// ---------------------------------------------------------------------------
+// What the session holds.
+
+GridGroup wire_group(const Layer* layer, const Net* net) { return GridGroup{layer, net, 0}; }
+
+GridGroup design_wire_group(const LayersByNumber& layers, const Shape& shape) {
+  return wire_group(layers.at(shape.layer), shape.net);
+}
+
+// The session indexed by the points its figures are found near.
+struct SessionIndex {
+  const std::vector<SessionCopper>& copper;
+  double tolerance;
+  std::vector<SessionSegment> segments;
+  PointGrid segment_ends;
+  PointGrid arc_ends;
+  PointGrid poly_corners;
+  PointGrid via_places;
+
+  SessionIndex(const std::vector<SessionCopper>& pieces, double tol)
+      : copper(pieces),
+        tolerance(tol),
+        segment_ends(point_cells * tol),
+        arc_ends(point_cells * tol),
+        poly_corners(point_cells * tol),
+        via_places(point_cells * tol) {
+    size_t points = 0;
+    for (const SessionCopper& piece : copper) points += piece.points.size();
+    segment_ends.reserve(2 * points);
+    for (uint32_t id = 0; id < copper.size(); ++id) add(id);
+  }
+
+  void add(uint32_t id) {
+    const SessionCopper& piece = copper[id];
+    const GridGroup group = wire_group(piece.layer, piece.net);
+    switch (piece.kind) {
+      case CopperKind::path:
+        for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
+          const auto segment = static_cast<uint32_t>(segments.size());
+          segments.push_back({id, piece.points[i], piece.points[i + 1]});
+          segment_ends.insert(group, piece.points[i], segment);
+          segment_ends.insert(group, piece.points[i + 1], segment);
+        }
+        break;
+      case CopperKind::qarc:
+        if (piece.points.size() < 3) break;
+        arc_ends.insert(group, piece.points[0], id);
+        arc_ends.insert(group, piece.points[1], id);
+        break;
+      case CopperKind::poly:
+        for (const Vec& corner : piece.points) poly_corners.insert(group, corner, id);
+        break;
+      case CopperKind::via:
+        via_places.insert(GridGroup{piece.style, piece.net, 0}, piece.points[0], id);
+        break;
+    }
+  }
+};
+
+// Calls visit for every id indexed near the design point, taken as written
+// and as held.
+template <class Visit>
+void query_near(const PointGrid& grid, const GridGroup& group, const DesignPoint& point,
+                double tolerance, Visit&& visit) {
+  grid.query(group, point.written, tolerance, visit);
+  if (!(point.written == point.value)) grid.query(group, point.value, tolerance, visit);
+}
+
+bool width_agrees(const RoutedWire& wire, double session_width, double tolerance) {
+  return values_agree(wire.written_width, wire.width, session_width, tolerance);
+}
+
+bool same_written_point(const DesignPoint& a, const DesignPoint& b) {
+  return a.written == b.written;
+}
+
+bool segment_is_held(const SessionIndex& session, const GridGroup& group, const RoutedWire& wire,
+                     const DesignPoint& a, const DesignPoint& b) {
+  bool held = false;
+  query_near(session.segment_ends, group, a, session.tolerance, [&](uint32_t id) {
+    if (held) return;
+    const SessionSegment& segment = session.segments[id];
+    held = width_agrees(wire, session.copper[segment.copper].width, session.tolerance) &&
+           ends_agree(a, b, segment.a, segment.b, session.tolerance);
+  });
+  return held;
+}
+
+// Every segment of the path with a length equals a session segment.
+bool path_is_held_by_segments(const SessionIndex& session, const GridGroup& group,
+                              const RoutedWire& wire) {
+  bool any = false;
+  for (size_t i = 0; i + 1 < wire.points.size(); ++i) {
+    const DesignPoint& a = wire.points[i];
+    const DesignPoint& b = wire.points[i + 1];
+    if (same_written_point(a, b)) continue;
+    if (!segment_is_held(session, group, wire, a, b)) return false;
+    any = true;
+  }
+  return any;
+}
+
+// A design arc and a session qarc: the same width, centre and ends (either
+// order); a design arc written as points follows the qarc's arc.
+bool arc_matches(const RoutedWire& wire, const SessionCopper& qarc, double tolerance) {
+  if (qarc.points.size() < 3 || !width_agrees(wire, qarc.width, tolerance)) return false;
+  const Vec& start = qarc.points[0];
+  const Vec& end = qarc.points[1];
+  const Vec& centre = qarc.points[2];
+  if (wire.shape->kind == shape_qarc) {
+    return wire.points.size() == 3 && points_agree(wire.points[2], centre, tolerance) &&
+           ends_agree(wire.points[0], wire.points[1], start, end, tolerance);
+  }
+  return path_follows_arc(wire.points, centre, start, end, tolerance);
+}
+
+bool arc_is_held(const SessionIndex& session, const GridGroup& group, const RoutedWire& wire) {
+  if (wire.points.empty()) return false;
+  bool held = false;
+  query_near(session.arc_ends, group, wire.points.front(), session.tolerance, [&](uint32_t id) {
+    if (!held) held = arc_matches(wire, session.copper[id], session.tolerance);
+  });
+  return held;
+}
+
+bool polygon_is_held(const SessionIndex& session, const GridGroup& group, const RoutedWire& wire) {
+  if (wire.points.empty()) return false;
+  bool held = false;
+  query_near(session.poly_corners, group, wire.points.front(), session.tolerance, [&](uint32_t id) {
+    if (!held) held = polygons_agree(wire.points, session.copper[id].points, session.tolerance);
+  });
+  return held;
+}
+
+bool wire_is_held(const SessionIndex& session, const LayersByNumber& layers,
+                  const RoutedWire& wire) {
+  const GridGroup group = design_wire_group(layers, *wire.shape);
+  switch (wire.shape->kind) {
+    case shape_path:
+      return path_is_held_by_segments(session, group, wire) || arc_is_held(session, group, wire);
+    case shape_qarc:
+      return arc_is_held(session, group, wire);
+    case shape_polygon:
+      return polygon_is_held(session, group, wire);
+    default:
+      return false;
+  }
+}
+
+bool via_is_held(const SessionIndex& session, const RoutedVia& via) {
+  bool held = false;
+  const GridGroup group{via.pad->style, via.pad->net, 0};
+  query_near(session.via_places, group, via.at, session.tolerance, [&](uint32_t id) {
+    if (!held) held = points_agree(via.at, session.copper[id].points[0], session.tolerance);
+  });
+  return held;
+}
+
+// Marks every routed item that goes, lists it in the plan and counts.
+void decide_routed_items(const SessionIndex& session, const LayersByNumber& layers,
+                         RoutedCopper& routed, MergePlan& plan) {
+  for (RoutedWire& wire : routed.wires) {
+    wire.kept = !may_go(wire.shape->net) || wire_is_held(session, layers, wire);
+    if (wire.kept) {
+      ++plan.counts.wires_kept;
+    } else {
+      ++plan.counts.wires_removed;
+      plan.removed_wires.push_back(wire.shape);
+    }
+  }
+  for (RoutedVia& via : routed.vias) {
+    via.kept = via.pad->kind != board_via || !may_go(via.pad->net) || via_is_held(session, via);
+    if (via.kept) {
+      ++plan.counts.vias_kept;
+    } else {
+      ++plan.counts.vias_removed;
+      plan.removed_vias.push_back(via.pad);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// What the kept items already stand for.
+
+struct KeptSegment {
+  uint32_t wire;
+  uint32_t first_point;
+};
+
+// The segment grid gives up on a segment longer than this many cells;
+// such a segment is looked at by every query of its group.
+constexpr int64_t most_pieces_per_segment = 4096;
+
+// The kept items indexed by where they lie.
+struct KeptIndex {
+  const RoutedCopper& routed;
+  double tolerance;
+  std::vector<KeptSegment> segments;
+  PointGrid segment_cells;
+  std::unordered_map<GridGroup, std::vector<uint32_t>, GridGroupHash> long_segments;
+  PointGrid arc_ends;
+  PointGrid polygon_corners;
+  PointGrid via_places;
+
+  KeptIndex(const RoutedCopper& items, const LayersByNumber& layers, double tol, double cell)
+      : routed(items),
+        tolerance(tol),
+        segment_cells(cell),
+        arc_ends(point_cells * tol),
+        polygon_corners(point_cells * tol),
+        via_places(point_cells * tol) {
+    size_t points = 0;
+    for (const RoutedWire& wire : routed.wires) points += wire.points.size();
+    segment_cells.reserve(2 * points);
+    via_places.reserve(routed.vias.size());
+    for (uint32_t id = 0; id < routed.wires.size(); ++id)
+      if (routed.wires[id].kept) add_wire(layers, id);
+    for (uint32_t id = 0; id < routed.vias.size(); ++id)
+      if (routed.vias[id].kept) add_via(id);
+  }
+
+  void add_point(PointGrid& grid, const GridGroup& group, const DesignPoint& point, uint32_t id) {
+    grid.insert(group, point.value, id);
+    if (!(point.written == point.value)) grid.insert(group, point.written, id);
+  }
+
+  // Indexed along its held points, reaching as far as the tolerance and the
+  // distance to the points as written.
+  void add_segment(const GridGroup& group, uint32_t wire, uint32_t first) {
+    const DesignPoint& a = routed.wires[wire].points[first];
+    const DesignPoint& b = routed.wires[wire].points[first + 1];
+    double reach = tolerance;
+    for (const DesignPoint* end : {&a, &b})
+      reach = std::fmax(reach, tolerance + std::fmax(std::fabs(end->written.x - end->value.x),
+                                                     std::fabs(end->written.y - end->value.y)));
+    const auto id = static_cast<uint32_t>(segments.size());
+    segments.push_back({wire, first});
+    if (!segment_cells.insert_segment(group, a.value, b.value, reach, id, most_pieces_per_segment))
+      long_segments[group].push_back(id);
+  }
+
+  void add_wire(const LayersByNumber& layers, uint32_t id) {
+    const RoutedWire& wire = routed.wires[id];
+    const GridGroup group = design_wire_group(layers, *wire.shape);
+    if (wire.points.empty()) return;
+    switch (wire.shape->kind) {
+      case shape_path:
+        for (uint32_t i = 0; i + 1 < wire.points.size(); ++i) add_segment(group, id, i);
+        if (wire.points.size() >= 3) {
+          add_point(arc_ends, group, wire.points.front(), id);
+          add_point(arc_ends, group, wire.points.back(), id);
+        }
+        break;
+      case shape_qarc:
+        for (const DesignPoint& point : wire.points) add_point(arc_ends, group, point, id);
+        break;
+      case shape_polygon:
+        for (const DesignPoint& point : wire.points) add_point(polygon_corners, group, point, id);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void add_via(uint32_t id) {
+    const RoutedVia& via = routed.vias[id];
+    add_point(via_places, GridGroup{via.pad->style, nullptr, 0}, via.at, id);
+  }
+};
+
+// The cell of the segment grid: about twice the usual length of a kept
+// segment, and never below a few tolerances, so that a segment mostly meets
+// a handful of cells and a query looks at a few.
+double segment_cell_size(const RoutedCopper& routed, double tolerance) {
+  std::vector<double> lengths;
+  for (const RoutedWire& wire : routed.wires) {
+    if (!wire.kept || wire.shape->kind != shape_path) continue;
+    for (size_t i = 0; i + 1 < wire.points.size(); ++i) {
+      const Vec& a = wire.points[i].value;
+      const Vec& b = wire.points[i + 1].value;
+      const double length = std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
+      if (std::isfinite(length)) lengths.push_back(length);
+    }
+  }
+  double cell = 16 * tolerance;
+  if (!lengths.empty()) {
+    auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    cell = std::fmax(cell, 2 * *middle);
+  }
+  return cell;
+}
+
+bool segment_covers(const KeptIndex& kept, const KeptSegment& segment, const SessionCopper& piece,
+                    const Vec& a, const Vec& b) {
+  const RoutedWire& wire = kept.routed.wires[segment.wire];
+  const DesignPoint& p = wire.points[segment.first_point];
+  const DesignPoint& q = wire.points[segment.first_point + 1];
+  return width_agrees(wire, piece.width, kept.tolerance) && lies_on(a, p, q, kept.tolerance) &&
+         lies_on(b, p, q, kept.tolerance);
+}
+
+// Both ends of the session segment lie on one segment of a kept wire of the
+// same layer, net and width.
+bool segment_is_covered(const KeptIndex& kept, const SessionCopper& piece, const Vec& a,
+                        const Vec& b) {
+  const GridGroup group = wire_group(piece.layer, piece.net);
+  bool covered = false;
+  kept.segment_cells.query(group, a, kept.tolerance, [&](uint32_t id) {
+    if (!covered) covered = segment_covers(kept, kept.segments[id], piece, a, b);
+  });
+  if (covered) return true;
+  auto long_ones = kept.long_segments.find(group);
+  if (long_ones == kept.long_segments.end()) return false;
+  for (uint32_t id : long_ones->second)
+    if (segment_covers(kept, kept.segments[id], piece, a, b)) return true;
+  return false;
+}
+
+bool qarc_is_held(const KeptIndex& kept, const SessionCopper& piece) {
+  if (piece.points.size() < 3) return false;
+  bool held = false;
+  kept.arc_ends.query(wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance,
+                      [&](uint32_t id) {
+                        if (!held) held = arc_matches(kept.routed.wires[id], piece, kept.tolerance);
+                      });
+  return held;
+}
+
+bool poly_is_held(const KeptIndex& kept, const SessionCopper& piece) {
+  if (piece.points.empty()) return false;
+  bool held = false;
+  kept.polygon_corners.query(
+      wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance, [&](uint32_t id) {
+        if (!held)
+          held = polygons_agree(kept.routed.wires[id].points, piece.points, kept.tolerance);
+      });
+  return held;
+}
+
+bool via_is_kept_there(const KeptIndex& kept, const SessionCopper& piece) {
+  bool there = false;
+  kept.via_places.query(
+      GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance, [&](uint32_t id) {
+        if (!there) there = points_agree(kept.routed.vias[id].at, piece.points[0], kept.tolerance);
+      });
+  return there;
+}
+
+// ---------------------------------------------------------------------------
+// The entries.
+
+void add_entry(MergePlan& plan, MergeEntry entry) {
+  if (entry.place == entry_on_layer) {
+    ++plan.counts.wires_added;
+  } else {
+    ++plan.counts.vias_added;
+  }
+  plan.added.push_back(std::move(entry));
+}
+
+void add_path_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
+                      MergePlan& plan) {
+  const std::vector<double>& numbers = piece.item->coordinates;
+  for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
+    if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
+    const EntryPoint a = entry_point(scale, numbers, i);
+    const EntryPoint b = entry_point(scale, numbers, i + 1);
+    if (a.x == b.x && a.y == b.y) continue;
+    add_entry(plan, line_entry(piece.layer->layer_number, a, b,
+                               session_number_text(scale, piece.item->width), piece.net->name));
+  }
+}
+
+void add_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
+                 MergePlan& plan) {
+  switch (piece.kind) {
+    case CopperKind::path:
+      add_path_entries(kept, scale, piece, plan);
+      return;
+    case CopperKind::qarc:
+      if (piece.points.size() < 3 || qarc_is_held(kept, piece)) return;
+      if (auto entry = arc_entry(scale, *piece.item, piece.layer->layer_number, piece.net->name))
+        add_entry(plan, std::move(*entry));
+      return;
+    case CopperKind::poly:
+      if (piece.points.size() < 3 || poly_is_held(kept, piece)) return;
+      add_entry(plan, poly_entry(scale, *piece.item, piece.layer->layer_number, piece.net->name));
+      return;
+    case CopperKind::via:
+      if (via_is_kept_there(kept, piece)) return;
+      add_entry(plan, via_entry(scale, *piece.item, *piece.style, piece.net->name));
+      return;
+  }
+}
+
+}  // namespace
+
+void plan_copper(const DesignState& design, const Session& session, const MergeNames& names,
+                 const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
+                 Report& report) {
+  // The copper test of pad styles looks layers up through the design's
+  // caches, which is why it takes the design as writable; no record changes.
+  DesignState& cached = const_cast<DesignState&>(design);
+  const NumberForm form = number_form(design, names.profile);
+  const std::vector<SessionCopper> copper =
+      resolve_session(session, names, scale, session_file_name, report);
+  const LayersByNumber layers = layers_by_number(design);
+  RoutedCopper routed{routed_wires(design, form), routed_vias(cached, form)};
+  {
+    const SessionIndex held_by(copper, scale.tolerance);
+    decide_routed_items(held_by, layers, routed, plan);
+  }
+  const KeptIndex kept(routed, layers, scale.tolerance, segment_cell_size(routed, scale.tolerance));
+  for (const SessionCopper& piece : copper) add_entries(kept, scale, piece, plan);
+}

@@ -1,0 +1,211 @@
+// Geometry of carrying routes back: agreement within the tolerance, points on
+// segments, polygon corners in cyclic order, arc angles, and the hash grid of
+// figures by nearby points.
+#include "merge/merge_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double half_turn_degrees = 180.0;
+constexpr double pi = 3.14159265358979323846;
+// Cell numbers stay well inside 64 bits.
+constexpr double cell_limit = 1e15;
+
+double distance_to_segment(const Vec& p, const Vec& a, const Vec& b) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double length_squared = dx * dx + dy * dy;
+  double t = 0.0;
+  if (length_squared > 0.0) {
+    t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / length_squared;
+    t = std::fmax(0.0, std::fmin(1.0, t));
+  }
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool near(const Vec& a, const Vec& b, double tolerance) {
+  return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+// The corners agree from session corner `offset` on, walking it by `step`.
+bool agree_from(const std::vector<DesignPoint>& design, const std::vector<Vec>& session,
+                size_t offset, bool backwards, double tolerance) {
+  const size_t n = session.size();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t at = backwards ? (offset + n - i) % n : (offset + i) % n;
+    if (!points_agree(design[i], session[at], tolerance)) return false;
+  }
+  return true;
+}
+
+// Turns an angle into [0, 360).
+double normal_angle(double degrees) {
+  double angle = std::fmod(degrees, 360.0);
+  if (angle < 0.0) angle += 360.0;
+  if (angle >= 360.0) angle = 0.0;
+  return angle;
+}
+
+// A 64-bit finaliser that spreads every input bit over the whole hash.
+uint64_t spread(uint64_t value) {
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ull;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBull;
+  value ^= value >> 31;
+  return value;
+}
+
+uint64_t mix(uint64_t hash, uint64_t value) { return spread(hash ^ spread(value)); }
+
+}  // namespace
+
+bool values_agree(double written, double value, double session, double tolerance) {
+  return std::fabs(written - session) <= tolerance || std::fabs(value - session) <= tolerance;
+}
+
+bool points_agree(const DesignPoint& design, const Vec& session, double tolerance) {
+  return values_agree(design.written.x, design.value.x, session.x, tolerance) &&
+         values_agree(design.written.y, design.value.y, session.y, tolerance);
+}
+
+bool lies_on(const Vec& point, const Vec& a, const Vec& b, double tolerance) {
+  return distance_to_segment(point, a, b) <= tolerance;
+}
+
+bool lies_on(const Vec& point, const DesignPoint& a, const DesignPoint& b, double tolerance) {
+  return lies_on(point, a.written, b.written, tolerance) ||
+         lies_on(point, a.value, b.value, tolerance);
+}
+
+bool ends_agree(const DesignPoint& a, const DesignPoint& b, const Vec& c, const Vec& d,
+                double tolerance) {
+  return (points_agree(a, c, tolerance) && points_agree(b, d, tolerance)) ||
+         (points_agree(a, d, tolerance) && points_agree(b, c, tolerance));
+}
+
+bool polygons_agree(std::vector<DesignPoint> design, std::vector<Vec> session, double tolerance) {
+  drop_closing_corner(design, [&](const DesignPoint& a, const DesignPoint& b) {
+    return points_agree(a, b.value, tolerance) || points_agree(a, b.written, tolerance);
+  });
+  drop_closing_corner(session, [&](const Vec& a, const Vec& b) { return near(a, b, tolerance); });
+  if (design.empty() || design.size() != session.size()) return false;
+  for (size_t offset = 0; offset < session.size(); ++offset) {
+    if (!points_agree(design[0], session[offset], tolerance)) continue;
+    if (agree_from(design, session, offset, false, tolerance)) return true;
+    if (agree_from(design, session, offset, true, tolerance)) return true;
+  }
+  return false;
+}
+
+double angle_seen_from(const Vec& centre, const Vec& point) {
+  const double turn = std::atan2(point.y - centre.y, point.x - centre.x);
+  return normal_angle(turn * half_turn_degrees / pi);
+}
+
+ArcAngles arc_angles(const Vec& centre, const Vec& first, const Vec& second) {
+  const double a = angle_seen_from(centre, first);
+  const double b = angle_seen_from(centre, second);
+  const double from_first = normal_angle(b - a);
+  const double from_second = normal_angle(a - b);
+  if (from_first <= from_second) return ArcAngles{true, a, from_first};
+  return ArcAngles{false, b, from_second};
+}
+
+bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, const Vec& first,
+                      const Vec& second, double tolerance) {
+  if (path.size() < 3) return false;
+  const DesignPoint& head = path.front();
+  const DesignPoint& tail = path.back();
+  const bool forward =
+      points_agree(head, first, tolerance) && points_agree(tail, second, tolerance);
+  const bool backward =
+      points_agree(head, second, tolerance) && points_agree(tail, first, tolerance);
+  if (!forward && !backward) return false;
+  const double radius = std::hypot(first.x - centre.x, first.y - centre.y);
+  if (!(radius > tolerance)) return false;
+  const ArcAngles arc = arc_angles(centre, first, second);
+  // The angle a tolerance subtends at the radius, as slack at the arc's ends.
+  const double slack = tolerance / radius * half_turn_degrees / pi + 1e-9;
+  for (const DesignPoint& point : path) {
+    bool on_arc = false;
+    for (const Vec& p : {point.written, point.value}) {
+      const double off_circle = std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius);
+      double past_start = normal_angle(angle_seen_from(centre, p) - arc.start);
+      if (past_start > 360.0 - slack) past_start -= 360.0;
+      if (off_circle <= tolerance && past_start >= -slack && past_start <= arc.sweep + slack)
+        on_arc = true;
+    }
+    if (!on_arc) return false;
+  }
+  return true;
+}
+
+size_t GridGroupHash::operator()(const GridGroup& group) const {
+  uint64_t hash = reinterpret_cast<uintptr_t>(group.first);
+  hash = mix(hash, reinterpret_cast<uintptr_t>(group.second));
+  return static_cast<size_t>(mix(hash, static_cast<uint64_t>(group.layer)));
+}
+
+size_t PointGrid::KeyHash::operator()(const Key& key) const {
+  uint64_t hash = GridGroupHash()(key.group);
+  hash = mix(hash, static_cast<uint64_t>(key.x) * 0x9E3779B97F4A7C15ull);
+  return static_cast<size_t>(mix(hash, static_cast<uint64_t>(key.y)));
+}
+
+bool PointGrid::cell_of(double value, int64_t& cell) const {
+  const double scaled = std::floor(value / cell_);
+  if (!std::isfinite(scaled) || std::fabs(scaled) > cell_limit) return false;
+  cell = static_cast<int64_t>(scaled);
+  return true;
+}
+
+void PointGrid::insert_in_cell(const Key& key, uint32_t id) {
+  auto [slot, inserted] = heads_.try_emplace(key, no_node);
+  // A segment walked cell by cell meets most cells more than once.
+  if (!inserted && nodes_[slot->second].id == id) return;
+  nodes_.push_back(Node{id, slot->second});
+  slot->second = static_cast<uint32_t>(nodes_.size() - 1);
+}
+
+void PointGrid::reserve(size_t ids) {
+  heads_.reserve(ids);
+  nodes_.reserve(ids);
+}
+
+void PointGrid::insert(const GridGroup& group, const Vec& point, uint32_t id) {
+  Key key{group, 0, 0};
+  if (!cell_of(point.x, key.x) || !cell_of(point.y, key.y)) return;
+  insert_in_cell(key, id);
+}
+
+void PointGrid::insert_box(const GridGroup& group, const Vec& low, const Vec& high, uint32_t id) {
+  Key from{group, 0, 0};
+  Key to{group, 0, 0};
+  if (!cell_of(low.x, from.x) || !cell_of(low.y, from.y) || !cell_of(high.x, to.x) ||
+      !cell_of(high.y, to.y))
+    return;
+  for (int64_t x = from.x; x <= to.x; ++x)
+    for (int64_t y = from.y; y <= to.y; ++y) insert_in_cell(Key{group, x, y}, id);
+}
+
+// The segment is walked in pieces of at most a cell; each piece's box,
+// widened by the reach, meets no more than three cells a side.
+bool PointGrid::insert_segment(const GridGroup& group, const Vec& a, const Vec& b, double reach,
+                               uint32_t id, int64_t most) {
+  const double length = std::fmax(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+  const double pieces = std::ceil(length / cell_);
+  if (!std::isfinite(pieces) || pieces > static_cast<double>(most)) return false;
+  const int64_t count = std::max<int64_t>(1, static_cast<int64_t>(pieces));
+  for (int64_t k = 0; k < count; ++k) {
+    const double t0 = static_cast<double>(k) / static_cast<double>(count);
+    const double t1 = static_cast<double>(k + 1) / static_cast<double>(count);
+    const Vec p{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
+    const Vec q{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
+    insert_box(group, Vec{std::fmin(p.x, q.x) - reach, std::fmin(p.y, q.y) - reach},
+               Vec{std::fmax(p.x, q.x) + reach, std::fmax(p.y, q.y) + reach}, id);
+  }
+  return true;
+}

@@ -1,0 +1,101 @@
+// The merge planner: maps the session's names back to the design under the
+// profile they were written in, converts its numbers, finds which routed
+// items of the design the session still holds, and lists the entries for
+// the session's copper that no kept item already stands for.
+#include "merge/merge_planner.h"
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "merge/merge_copper.h"
+#include "merge/merge_names.h"
+#include "merge/merge_numbers.h"
+#include "merge/merge_placement.h"
+#include "scan/numbers.h"
+#include "session/session_reader.h"
+
+namespace {
+
+void report_name_failure(Report& report, const std::string& file_name, const UnmappedName& name) {
+  std::string reason(name.what);
+  reason += " \"";
+  reason += name.text;
+  reason += "\" is not a ";
+  reason += name.what;
+  reason += " of the design";
+  report_session_failure(report, file_name, name.place, reason);
+}
+
+// A name that maps under neither profile, else the first that fails under
+// the basic one: the error names what is most likely foreign.
+const UnmappedName& name_to_blame(const std::vector<UnmappedName>& basic,
+                                  const std::vector<UnmappedName>& quorvane) {
+  for (const UnmappedName& name : basic)
+    for (const UnmappedName& other : quorvane)
+      if (name.place.line == other.place.line && name.place.column == other.place.column &&
+          name.what == other.what)
+        return name;
+  return basic.front();
+}
+
+// The names under the given profile, or under the one chosen: every name of
+// the session maps, basic when both do. 1 after the error.
+int16_t choose_names(const DesignState& design, const Session& session, MergeSettings& settings,
+                     MergeNames& names, Report& report) {
+  if (settings.profile_given) {
+    build_merge_names(design, settings.profile, names);
+    const std::vector<UnmappedName> unmapped = unmapped_names(session, names);
+    if (!unmapped.empty()) {
+      report_name_failure(report, settings.session_file_name, unmapped.front());
+      return 1;
+    }
+    settings.chosen = settings.profile;
+    return 0;
+  }
+  build_merge_names(design, OutputProfile::basic, names);
+  const std::vector<UnmappedName> basic = unmapped_names(session, names);
+  if (basic.empty()) {
+    settings.chosen = OutputProfile::basic;
+    return 0;
+  }
+  build_merge_names(design, OutputProfile::quorvane, names);
+  const std::vector<UnmappedName> quorvane = unmapped_names(session, names);
+  if (quorvane.empty()) {
+    settings.chosen = OutputProfile::quorvane;
+    return 0;
+  }
+  report_name_failure(report, settings.session_file_name, name_to_blame(basic, quorvane));
+  return 1;
+}
+
+int16_t make_scale(const SessionResolution& resolution, const DesignState& design,
+                   const MergeSettings& settings, SessionScale& scale, Report& report) {
+  if (make_session_scale(resolution, effective_file_units(design), scale) == 0) return 0;
+  report_text(report, "# ERROR: " + settings.session_file_name + ": the resolution \"" +
+                          resolution.unit + "\" is no length unit with a positive step count.\n");
+  return 1;
+}
+
+}  // namespace
+
+char session_design_quote(bool profile_given, OutputProfile profile) {
+  return profile_given && profile == OutputProfile::basic ? '"' : '\'';
+}
+
+int16_t plan_merge(const DesignState& design, const Session& session, MergeSettings& settings,
+                   MergePlan& plan, Report& report) {
+  plan = MergePlan{};
+  MergeNames names;
+  if (choose_names(design, session, settings, names, report) != 0) return 1;
+  SessionScale placement;
+  SessionScale routes;
+  if (!session.components.empty() &&
+      make_scale(session.placement_resolution, design, settings, placement, report) != 0)
+    return 1;
+  if (make_scale(session.routes_resolution, design, settings, routes, report) != 0) return 1;
+  warn_of_placement(design, session, names, placement, report);
+  plan_copper(design, session, names, routes, settings.session_file_name, plan, report);
+  return 0;
+}

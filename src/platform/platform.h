@@ -1,0 +1,38 @@
+// What differs between the systems the program runs on: the free-memory
+// figure, whether two names lead to one file, and replacing an output file
+// safely. One source file per system implements it; nothing outside this
+// unit knows which system it is built for.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Bytes of memory still available to the process, capped to an unsigned
+// 32-bit count. It feeds only the "bytes free" and "bytes used" lines and the
+// reading-aborted message.
+uint32_t available_memory();
+
+// True when both names lead to one existing file, however they are spelled
+// (another folder on the way, another case where the system ignores case).
+// False when either cannot be found.
+bool same_existing_file(const std::string& a, const std::string& b);
+
+// True when `name` exists and is not a regular file (a device such as
+// /dev/full, a pipe, a folder): such an output is written in place.
+bool exists_as_non_regular_file(const std::string& name);
+
+// Creates a new, empty file with a unique name in the folder of `target`,
+// open for writing (as text when `text` is set, where the system makes a
+// difference), and gives its name in `temporary_name`. Null when none can be
+// made.
+std::FILE* create_temporary_beside(const std::string& target, bool text,
+                                   std::string& temporary_name);
+
+// Gives the closed file `temporary` the permission bits of `target` when
+// that exists (else those of a newly created file), then renames it over
+// `target`. False when the rename fails; the temporary is then still there.
+bool replace_with_temporary(const std::string& temporary, const std::string& target);
+
+// Removes the file; nothing happens when it does not exist.
+void remove_file(const std::string& name);

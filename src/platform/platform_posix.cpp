@@ -1,0 +1,110 @@
+// The POSIX side of the platform unit. The free-memory figure is
+// MemAvailable of /proc/meminfo; two names are one file when they have one
+// device and inode.
+#ifndef _WIN32
+
+#include "platform/platform.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The folder part of a name, with its final separator ("" for none).
+std::string folder_of(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string base_of(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The bits a newly created file gets: 0666 less the process's mask.
+mode_t new_file_mode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+// The file a name finally stands for: a symbolic link is followed, so that
+// replacing the output replaces the file it points to and keeps the link.
+std::string final_target(const std::string& name) {
+  struct stat info {};
+  if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+  char* resolved = realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return name;
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
+}
+
+}  // namespace
+
+uint32_t available_memory() {
+  constexpr uint64_t cap = std::numeric_limits<uint32_t>::max();
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  while (meminfo >> key) {
+    if (key == "MemAvailable:") {
+      uint64_t kilobytes = 0;
+      if (!(meminfo >> kilobytes)) return 0;
+      if (kilobytes > cap / 1024) return static_cast<uint32_t>(cap);
+      return static_cast<uint32_t>(kilobytes * 1024);
+    }
+    meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
+}
+
+bool same_existing_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  bool same = std::filesystem::equivalent(a, b, error);
+  return !error && same;
+}
+
+bool exists_as_non_regular_file(const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) return false;
+  return !S_ISREG(info.st_mode);
+}
+
+std::FILE* create_temporary_beside(const std::string& name, bool /*text*/,
+                                   std::string& temporary_name) {
+  const std::string target = final_target(name);
+  std::string pattern = folder_of(target) + "." + base_of(target) + ".XXXXXX";
+  std::vector<char> unique(pattern.begin(), pattern.end());
+  unique.push_back('\0');
+  const int descriptor = mkstemp(unique.data());
+  if (descriptor < 0) return nullptr;
+  std::FILE* file = fdopen(descriptor, "wb");
+  if (file == nullptr) {
+    close(descriptor);
+    unlink(unique.data());
+    return nullptr;
+  }
+  temporary_name.assign(unique.data());
+  return file;
+}
+
+bool replace_with_temporary(const std::string& temporary, const std::string& name) {
+  const std::string target = final_target(name);
+  struct stat info {};
+  const mode_t mode = stat(target.c_str(), &info) == 0 ? (info.st_mode & 07777) : new_file_mode();
+  chmod(temporary.c_str(), mode);
+  return std::rename(temporary.c_str(), target.c_str()) == 0;
+}
+
+void remove_file(const std::string& name) { unlink(name.c_str()); }
+
+#endif

@@ -1,0 +1,36 @@
+// Token lists of the design file: a list head, then items that wrap to a new
+// line indented under the head once they would pass column 75.
+#include "writer/design_stream.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int line_width = 75;
+
+int16_t clamp_to_short(long long value) {
+  return static_cast<int16_t>(std::clamp<long long>(value, std::numeric_limits<int16_t>::min(),
+                                                    std::numeric_limits<int16_t>::max()));
+}
+
+}  // namespace
+
+void write_token_list(DesignStream& stream, int16_t first, std::string_view text) {
+  const long long length = static_cast<long long>(text.size());
+  if (first == 1) {
+    stream.out.put(text);
+    stream.column = clamp_to_short(length);
+    stream.indent = stream.column;
+    return;
+  }
+  long long column = stream.column + length + 1;
+  if (column > line_width) {
+    stream.out.put_char('\n');
+    stream.out.put(std::string(static_cast<size_t>(std::max<int16_t>(stream.indent, 0)), ' '));
+    column = stream.indent + length + 1;
+  }
+  stream.column = clamp_to_short(column);
+  stream.out.put_char(' ');
+  stream.out.put(text);
+}

@@ -1,0 +1,75 @@
+// Platform unit: the free-memory figure, the same-file test and replacing an
+// output through a temporary file beside it.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/platform.h"
+#include "test_support.h"
+
+TEST(Platform, TemporaryReplacesTheTargetAndKeepsItsPermissionBits) {
+  ScratchDir dir("platform");
+  const std::string target = (dir.dir / "out.dsn").string();
+  ASSERT_TRUE(write_file(target, "old"));
+  chmod(target.c_str(), 0640);
+  std::string temporary;
+  std::FILE* file = create_temporary_beside(target, true, temporary);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::filesystem::path(temporary).parent_path(), dir.dir);
+  std::fputs("new", file);
+  std::fclose(file);
+  EXPECT_EQ(read_file(target), "old");
+  ASSERT_TRUE(replace_with_temporary(temporary, target));
+  EXPECT_EQ(read_file(target), "new");
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  struct stat info {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(Platform, KindsOfExistingNames) {
+  ScratchDir dir("platform_kinds");
+  const std::string file = (dir.dir / "f").string();
+  ASSERT_TRUE(write_file(file, "x"));
+  EXPECT_FALSE(exists_as_non_regular_file(file));
+  EXPECT_FALSE(exists_as_non_regular_file((dir.dir / "missing").string()));
+  EXPECT_TRUE(exists_as_non_regular_file(dir.dir.string()));
+  EXPECT_TRUE(exists_as_non_regular_file("/dev/null"));
+  remove_file(file);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  remove_file(file);
+}
+
+TEST(SameExistingFile, ComparesFilesNotTexts) {
+  ScratchDir scratch("same");
+  const std::filesystem::path& dir = scratch.dir;
+  std::filesystem::path a = dir / "a.pcb";
+  write_file(a, "x");
+  EXPECT_TRUE(same_existing_file(a.string(), (dir / "." / "a.pcb").string()));
+  EXPECT_FALSE(same_existing_file(a.string(), (dir / "b.pcb").string()));
+  EXPECT_FALSE(same_existing_file((dir / "b.pcb").string(), (dir / "b.pcb").string()));
+}
+
+TEST(AvailableMemory, GivesAFigureOnThisSystem) {
+  if (!std::filesystem::exists("/proc/meminfo")) GTEST_SKIP() << "no memory figures here";
+  EXPECT_GT(available_memory(), 0u);
+}
+
+TEST(Platform, AnOutputThatIsALinkReplacesTheFileItPointsTo) {
+  ScratchDir dir("platform_link");
+  const std::string real = (dir.dir / "real.dsn").string();
+  const std::string link = (dir.dir / "link.dsn").string();
+  ASSERT_TRUE(write_file(real, "old"));
+  std::filesystem::create_symlink("real.dsn", link);
+  std::string temporary;
+  std::FILE* file = create_temporary_beside(link, true, temporary);
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", file);
+  std::fclose(file);
+  ASSERT_TRUE(replace_with_temporary(temporary, link));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_file(real), "new");
+}
