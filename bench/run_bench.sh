@@ -119,5 +119,9 @@ if [ -n "${default_seconds[10000]:-}" ] && [ -n "${default_seconds[100000]:-}" ]
     'BEGIN{ if (a > 0) printf "100 000 / 10 000 components, default profile: %.1f times the time (size ratio 10)\n", b / a }'
 fi
 if [ "$merge" -eq 0 ]; then
-  echo "Session merge (-session): not timed, the translator or the generator does not offer it yet."
+  if "$translator" --help 2>&1 | grep -q -- '-session'; then
+    echo "Session merge (-session): not timed, the generator writes no session file yet."
+  else
+    echo "Session merge (-session): not timed, the translator does not offer it."
+  fi
 fi
