@@ -13,6 +13,7 @@
 #include "scan/ascii_case.h"
 
 #include "design/board_records.h"
+#include "design/byte_places.h"
 #include "design/library_records.h"
 #include "design/name_index.h"
 #include "design/netlist_records.h"
@@ -82,6 +83,9 @@ struct DesignState {
   BoardPad* board_pads = nullptr;
   Shape* boundary_shape = nullptr;
   Shape* outline_objects = nullptr;
+
+  // Byte places of the pcbDesign section's copper, when a run wants them.
+  BytePlaces places;
 
   // Where a memory shortage is reported (message 1); may be null in tests.
   Report* report = nullptr;

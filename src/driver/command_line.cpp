@@ -66,6 +66,10 @@ constexpr NameOption name_options[] = {
      "also draw the translated board as an SVG picture"},
     {"-profile", "profile name", &Options::profile_name, false, false, check_profile, "NAME",
      "the form of the design file: quorvane (the default) or basic"},
+    // Read with the log name, so that a log that would overwrite the session
+    // file is refused before it is created.
+    {"-session", "session file name", &Options::session_name, true, true, nullptr, "FILE",
+     "carry the routes of the session FILE back into INPUT"},
     {.word = "-h",
      .usage = "print this text and exit",
      .action = OptionAction::show_usage,
@@ -276,6 +280,7 @@ int16_t parse_command_line(Options& options, Report& report,
   options.log_name.reset();
   options.svg_name.reset();
   options.profile_name.reset();
+  options.session_name.reset();
   options.profile = OutputProfile::quorvane;
 
   const size_t first = first_option_index(args);
@@ -291,6 +296,12 @@ int16_t parse_command_line(Options& options, Report& report,
   if (options.log_name.has_value() && !options.log_name->empty() &&
       options.input_name.has_value() && names_same_file(*options.log_name, *options.input_name)) {
     report_text(report, "# ERROR: Log and input files have same names.\n");
+    return 1;
+  }
+  if (options.log_name.has_value() && !options.log_name->empty() &&
+      options.session_name.has_value() &&
+      names_same_file(*options.log_name, *options.session_name)) {
+    report_text(report, "# ERROR: Log and session files have same names.\n");
     return 1;
   }
   open_log(options, report);

@@ -12,5 +12,8 @@ struct Options {
   std::optional<std::string> log_name;
   std::optional<std::string> svg_name;
   std::optional<std::string> profile_name;
+  // Given: the run merges this session file into the input instead of
+  // translating it.
+  std::optional<std::string> session_name;
   OutputProfile profile = OutputProfile::quorvane;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/merge_mode.h"
 #include "driver/memory.h"
 #include "reader/frame.h"
 #include "writer/frame.h"
@@ -108,6 +109,7 @@ int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) 
   }
   if (parse_command_line(run.options, run.report, args) != 0) return 1;
   if (!run.options.input_name.has_value() && prompt_for_input_name(run, input) != 0) return 1;
+  if (run.options.session_name.has_value()) return merge_session(run, free_at_start);
   if (!run.options.output_name.has_value()) {
     std::string output = *run.options.input_name;
     replace_extension(output, "dsn");

@@ -639,17 +639,46 @@ constexpr ItemRule<ContentsReading> contents_rules[] = {
     {"boardOutlineObj", contents_outline_object},
 };
 
+int16_t read_contents_item(ContentsReading& reading, std::string_view keyword) {
+  // On the board, items before the first layerNumRef have no layer.
+  if (in_board_mode(reading) && reading.layer == nullptr &&
+      !equals_ignore_case(keyword, "layerNumRef"))
+    return skip_item(reading.tokens);
+  return read_item_by_rule(reading, contents_rules, keyword);
+}
+
+// A board list read with its byte places: the span of every item that
+// becomes a wiring shape, and the list's own place. Entered right after the
+// keyword, the token handed out last.
+int16_t read_placed_board_contents(ContentsReading& reading) {
+  TokenReader& tokens = reading.tokens;
+  BytePlaces& places = reading.design.places;
+  ListPlace list;
+  list.kind = list_layer_contents;
+  list.keyword = last_token_offset(tokens);
+  const int16_t status = read_item_list_at(tokens, [&](std::string_view keyword, int64_t open) {
+    Shape* const newest = reading.design.wiring_shapes;
+    const int16_t outcome = read_contents_item(reading, keyword);
+    if (outcome == list_ended) list.takes_entries = false;
+    if (outcome == item_read && reading.design.wiring_shapes != newest)
+      places.shapes.push_back({reading.design.wiring_shapes, {open, last_token_offset(tokens)}});
+    return outcome;
+  });
+  if (status != 0) return status;
+  list.close = last_token_offset(tokens);
+  list.layer_number = reading.layer != nullptr ? reading.layer_number : 0;
+  places.lists.push_back(list);
+  return 0;
+}
+
 }  // namespace
 
 int16_t read_layer_contents(TokenReader& tokens, DesignState& design, Report& report,
                             PatternDef* pattern) {
   ContentsReading reading{tokens, design, report, pattern};
+  if (in_board_mode(reading) && design.places.wanted) return read_placed_board_contents(reading);
   return read_item_list(tokens, [&](std::string_view keyword) -> int16_t {
-    // On the board, items before the first layerNumRef have no layer.
-    if (in_board_mode(reading) && reading.layer == nullptr &&
-        !equals_ignore_case(keyword, "layerNumRef"))
-      return skip_item(tokens);
-    return read_item_by_rule(reading, contents_rules, keyword);
+    return read_contents_item(reading, keyword);
   });
 }
 

@@ -68,6 +68,22 @@ int16_t read_item_list(TokenReader& tokens, ReadItem&& read_item) {
   }
 }
 
+// read_item_list that also hands read_item(keyword, open) the input offset
+// of the item's "(". For the lists whose byte places are recorded.
+template <class ReadItem>
+int16_t read_item_list_at(TokenReader& tokens, ReadItem&& read_item) {
+  std::string_view token;
+  for (;;) {
+    if (next_token_view(tokens, token) != 0) return 1;
+    if (token != "(") return token == ")" ? 0 : 1;
+    const int64_t open = last_token_offset(tokens);
+    if (next_token_view(tokens, token) != 0) return 1;
+    const int16_t outcome = read_item(token, open);
+    if (outcome == list_ended) return 0;
+    if (outcome != item_read) return 1;
+  }
+}
+
 // Skips the item being read, up to and including its ")".
 inline int16_t skip_item(TokenReader& tokens) {
   return skip_to_close(tokens) == 0 ? item_read : item_failed;

@@ -233,8 +233,12 @@ int16_t read_program_state(TokenReader& tokens, DesignState& design, Report& rep
 }
 
 int16_t read_pcb_design(TokenReader& tokens, DesignState& design, Report& report) {
+  BytePlaces& places = design.places;
+  if (places.wanted) places.section_keyword = last_token_offset(tokens);
   std::string name;
   if (next_token(tokens, name) != 0) return 1;  // the design's name, not kept
   SectionReading reading{tokens, design, report};
-  return read_item_list(reading, pcb_design_rules);
+  const int16_t status = read_item_list(reading, pcb_design_rules);
+  if (status == 0 && places.wanted) places.section_close = last_token_offset(tokens);
+  return status;
 }

@@ -217,6 +217,27 @@ constexpr ItemRule<MultiLayerReading> multi_layer_rules[] = {
     {"polyKeepOut", multi_layer_keepout},
 };
 
+// The board's multiLayer list read with its byte places: the span of every
+// via and free pad, and the list's own place.
+int16_t read_placed_multi_layer(MultiLayerReading& reading) {
+  TokenReader& tokens = reading.tokens;
+  BytePlaces& places = reading.design.places;
+  ListPlace list;
+  list.kind = list_multi_layer;
+  list.keyword = last_token_offset(tokens);
+  const int16_t status = read_item_list_at(tokens, [&](std::string_view keyword, int64_t open) {
+    BoardPad* const newest = reading.design.board_pads;
+    const int16_t outcome = read_item_by_rule(reading, multi_layer_rules, keyword);
+    if (outcome == item_read && reading.design.board_pads != newest)
+      places.pads.push_back({reading.design.board_pads, {open, last_token_offset(tokens)}});
+    return outcome;
+  });
+  if (status != 0) return status;
+  list.close = last_token_offset(tokens);
+  places.lists.push_back(list);
+  return 0;
+}
+
 }  // namespace
 
 int16_t read_placed_pattern(TokenReader& tokens, DesignState& design, Report& report) {
@@ -227,5 +248,6 @@ int16_t read_placed_pattern(TokenReader& tokens, DesignState& design, Report& re
 
 int16_t read_multi_layer(TokenReader& tokens, DesignState& design, Report& report) {
   MultiLayerReading reading{tokens, design, report};
+  if (design.places.wanted) return read_placed_multi_layer(reading);
   return read_item_list(reading, multi_layer_rules);
 }
