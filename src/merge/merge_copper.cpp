@@ -104,6 +104,7 @@ std::vector<SessionCopper> resolve_session(const Session& session, const MergeNa
 
 struct RoutedWire {
   const Shape* shape = nullptr;
+  const Layer* layer = nullptr;  // the first layer of the shape's number
   double written_width = 0.0;
   double width = 0.0;
   std::vector<DesignPoint> points;
@@ -153,6 +154,7 @@ std::vector<RoutedWire> routed_wires(const DesignState& design, const NumberForm
     if (!shape_has_figure(shape->kind) || (basic && has_no_length(*shape))) continue;
     RoutedWire wire;
     wire.shape = shape;
+    wire.layer = layer->second;
     wire.written_width = written_value(form, shape->width);
     wire.width = shape->width;
     for (const Point* point = shape->first_point; point != nullptr; point = point->next)
@@ -192,9 +194,14 @@ bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0;
 
 GridGroup wire_group(const Layer* layer, const Net* net) { return GridGroup{layer, net, 0}; }
 
-GridGroup design_wire_group(const LayersByNumber& layers, const Shape& shape) {
-  return wire_group(layers.at(shape.layer), shape.net);
+GridGroup wire_group(const RoutedWire& wire) { return wire_group(wire.layer, wire.shape->net); }
+
+// The grids may give ids of other groups; these are passed over.
+bool in_group(const SessionCopper& piece, const GridGroup& group) {
+  return wire_group(piece.layer, piece.net) == group;
 }
+
+bool in_group(const RoutedWire& wire, const GridGroup& group) { return wire_group(wire) == group; }
 
 // The session indexed by the points its figures are found near.
 struct SessionIndex {
@@ -217,6 +224,7 @@ struct SessionIndex {
     for (const SessionCopper& piece : copper) points += piece.points.size();
     segment_ends.reserve(2 * points);
     for (uint32_t id = 0; id < copper.size(); ++id) add(id);
+    for (PointGrid* grid : {&segment_ends, &arc_ends, &poly_corners, &via_places}) grid->seal();
   }
 
   void add(uint32_t id) {
@@ -269,7 +277,8 @@ bool segment_is_held(const SessionIndex& session, const GridGroup& group, const 
   query_near(session.segment_ends, group, a, session.tolerance, [&](uint32_t id) {
     if (held) return;
     const SessionSegment& segment = session.segments[id];
-    held = width_agrees(wire, session.copper[segment.copper].width, session.tolerance) &&
+    held = in_group(session.copper[segment.copper], group) &&
+           width_agrees(wire, session.copper[segment.copper].width, session.tolerance) &&
            ends_agree(a, b, segment.a, segment.b, session.tolerance);
   });
   return held;
@@ -307,7 +316,9 @@ bool arc_is_held(const SessionIndex& session, const GridGroup& group, const Rout
   if (wire.points.empty()) return false;
   bool held = false;
   query_near(session.arc_ends, group, wire.points.front(), session.tolerance, [&](uint32_t id) {
-    if (!held) held = arc_matches(wire, session.copper[id], session.tolerance);
+    if (!held)
+      held = in_group(session.copper[id], group) &&
+             arc_matches(wire, session.copper[id], session.tolerance);
   });
   return held;
 }
@@ -316,14 +327,15 @@ bool polygon_is_held(const SessionIndex& session, const GridGroup& group, const 
   if (wire.points.empty()) return false;
   bool held = false;
   query_near(session.poly_corners, group, wire.points.front(), session.tolerance, [&](uint32_t id) {
-    if (!held) held = polygons_agree(wire.points, session.copper[id].points, session.tolerance);
+    if (!held)
+      held = in_group(session.copper[id], group) &&
+             polygons_agree(wire.points, session.copper[id].points, session.tolerance);
   });
   return held;
 }
 
-bool wire_is_held(const SessionIndex& session, const LayersByNumber& layers,
-                  const RoutedWire& wire) {
-  const GridGroup group = design_wire_group(layers, *wire.shape);
+bool wire_is_held(const SessionIndex& session, const RoutedWire& wire) {
+  const GridGroup group = wire_group(wire);
   switch (wire.shape->kind) {
     case shape_path:
       return path_is_held_by_segments(session, group, wire) || arc_is_held(session, group, wire);
@@ -340,16 +352,18 @@ bool via_is_held(const SessionIndex& session, const RoutedVia& via) {
   bool held = false;
   const GridGroup group{via.pad->style, via.pad->net, 0};
   query_near(session.via_places, group, via.at, session.tolerance, [&](uint32_t id) {
-    if (!held) held = points_agree(via.at, session.copper[id].points[0], session.tolerance);
+    const SessionCopper& piece = session.copper[id];
+    if (!held)
+      held = piece.style == via.pad->style && piece.net == via.pad->net &&
+             points_agree(via.at, piece.points[0], session.tolerance);
   });
   return held;
 }
 
 // Marks every routed item that goes, lists it in the plan and counts.
-void decide_routed_items(const SessionIndex& session, const LayersByNumber& layers,
-                         RoutedCopper& routed, MergePlan& plan) {
+void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, MergePlan& plan) {
   for (RoutedWire& wire : routed.wires) {
-    wire.kept = !may_go(wire.shape->net) || wire_is_held(session, layers, wire);
+    wire.kept = !may_go(wire.shape->net) || wire_is_held(session, wire);
     if (wire.kept) {
       ++plan.counts.wires_kept;
     } else {
@@ -391,7 +405,7 @@ struct KeptIndex {
   PointGrid polygon_corners;
   PointGrid via_places;
 
-  KeptIndex(const RoutedCopper& items, const LayersByNumber& layers, double tol, double cell)
+  KeptIndex(const RoutedCopper& items, double tol, double cell)
       : routed(items),
         tolerance(tol),
         segment_cells(cell),
@@ -403,9 +417,10 @@ struct KeptIndex {
     segment_cells.reserve(2 * points);
     via_places.reserve(routed.vias.size());
     for (uint32_t id = 0; id < routed.wires.size(); ++id)
-      if (routed.wires[id].kept) add_wire(layers, id);
+      if (routed.wires[id].kept) add_wire(id);
     for (uint32_t id = 0; id < routed.vias.size(); ++id)
       if (routed.vias[id].kept) add_via(id);
+    for (PointGrid* grid : {&segment_cells, &arc_ends, &polygon_corners, &via_places}) grid->seal();
   }
 
   void add_point(PointGrid& grid, const GridGroup& group, const DesignPoint& point, uint32_t id) {
@@ -428,9 +443,9 @@ struct KeptIndex {
       long_segments[group].push_back(id);
   }
 
-  void add_wire(const LayersByNumber& layers, uint32_t id) {
+  void add_wire(uint32_t id) {
     const RoutedWire& wire = routed.wires[id];
-    const GridGroup group = design_wire_group(layers, *wire.shape);
+    const GridGroup group = wire_group(wire);
     if (wire.points.empty()) return;
     switch (wire.shape->kind) {
       case shape_path:
@@ -485,7 +500,8 @@ bool segment_covers(const KeptIndex& kept, const KeptSegment& segment, const Ses
   const RoutedWire& wire = kept.routed.wires[segment.wire];
   const DesignPoint& p = wire.points[segment.first_point];
   const DesignPoint& q = wire.points[segment.first_point + 1];
-  return width_agrees(wire, piece.width, kept.tolerance) && lies_on(a, p, q, kept.tolerance) &&
+  return wire.layer == piece.layer && wire.shape->net == piece.net &&
+         width_agrees(wire, piece.width, kept.tolerance) && lies_on(a, p, q, kept.tolerance) &&
          lies_on(b, p, q, kept.tolerance);
 }
 
@@ -511,7 +527,10 @@ bool qarc_is_held(const KeptIndex& kept, const SessionCopper& piece) {
   bool held = false;
   kept.arc_ends.query(wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance,
                       [&](uint32_t id) {
-                        if (!held) held = arc_matches(kept.routed.wires[id], piece, kept.tolerance);
+                        const RoutedWire& wire = kept.routed.wires[id];
+                        if (!held)
+                          held = in_group(wire, wire_group(piece.layer, piece.net)) &&
+                                 arc_matches(wire, piece, kept.tolerance);
                       });
   return held;
 }
@@ -521,8 +540,10 @@ bool poly_is_held(const KeptIndex& kept, const SessionCopper& piece) {
   bool held = false;
   kept.polygon_corners.query(
       wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance, [&](uint32_t id) {
+        const RoutedWire& wire = kept.routed.wires[id];
         if (!held)
-          held = polygons_agree(kept.routed.wires[id].points, piece.points, kept.tolerance);
+          held = in_group(wire, wire_group(piece.layer, piece.net)) &&
+                 polygons_agree(wire.points, piece.points, kept.tolerance);
       });
   return held;
 }
@@ -531,7 +552,10 @@ bool via_is_kept_there(const KeptIndex& kept, const SessionCopper& piece) {
   bool there = false;
   kept.via_places.query(
       GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance, [&](uint32_t id) {
-        if (!there) there = points_agree(kept.routed.vias[id].at, piece.points[0], kept.tolerance);
+        const RoutedVia& via = kept.routed.vias[id];
+        if (!there)
+          there = via.pad->style == piece.style &&
+                  points_agree(via.at, piece.points[0], kept.tolerance);
       });
   return there;
 }
@@ -594,12 +618,11 @@ void plan_copper(const DesignState& design, const Session& session, const MergeN
   const NumberForm form = number_form(design, names.profile);
   const std::vector<SessionCopper> copper =
       resolve_session(session, names, scale, session_file_name, report);
-  const LayersByNumber layers = layers_by_number(design);
   RoutedCopper routed{routed_wires(design, form), routed_vias(cached, form)};
   {
     const SessionIndex held_by(copper, scale.tolerance);
-    decide_routed_items(held_by, layers, routed, plan);
+    decide_routed_items(held_by, routed, plan);
   }
-  const KeptIndex kept(routed, layers, scale.tolerance, segment_cell_size(routed, scale.tolerance));
+  const KeptIndex kept(routed, scale.tolerance, segment_cell_size(routed, scale.tolerance));
   for (const SessionCopper& piece : copper) add_entries(kept, scale, piece, plan);
 }

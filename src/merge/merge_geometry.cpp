@@ -149,10 +149,11 @@ size_t GridGroupHash::operator()(const GridGroup& group) const {
   return static_cast<size_t>(mix(hash, static_cast<uint64_t>(group.layer)));
 }
 
-size_t PointGrid::KeyHash::operator()(const Key& key) const {
-  uint64_t hash = GridGroupHash()(key.group);
-  hash = mix(hash, static_cast<uint64_t>(key.x) * 0x9E3779B97F4A7C15ull);
-  return static_cast<size_t>(mix(hash, static_cast<uint64_t>(key.y)));
+uint64_t PointGrid::hash_of(const GridGroup& group) { return GridGroupHash()(group); }
+
+uint64_t PointGrid::cell_hash(uint64_t group_hash, int64_t x, int64_t y) {
+  const uint64_t hash = mix(group_hash, static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull);
+  return mix(hash, static_cast<uint64_t>(y));
 }
 
 bool PointGrid::cell_of(double value, int64_t& cell) const {
@@ -162,33 +163,33 @@ bool PointGrid::cell_of(double value, int64_t& cell) const {
   return true;
 }
 
-void PointGrid::insert_in_cell(const Key& key, uint32_t id) {
-  auto [slot, inserted] = heads_.try_emplace(key, no_node);
-  // A segment walked cell by cell meets most cells more than once.
-  if (!inserted && nodes_[slot->second].id == id) return;
-  nodes_.push_back(Node{id, slot->second});
-  slot->second = static_cast<uint32_t>(nodes_.size() - 1);
+void PointGrid::insert_in_cell(uint64_t group_hash, int64_t x, int64_t y, uint32_t id) {
+  const uint64_t hash = cell_hash(group_hash, x, y);
+  // A segment walked cell by cell meets most cells more than once in a row.
+  if (!pending_ids_.empty() && pending_ids_.back() == id && pending_hashes_.back() == hash) return;
+  pending_hashes_.push_back(hash);
+  pending_ids_.push_back(id);
 }
 
 void PointGrid::reserve(size_t ids) {
-  heads_.reserve(ids);
-  nodes_.reserve(ids);
+  pending_hashes_.reserve(ids);
+  pending_ids_.reserve(ids);
 }
 
 void PointGrid::insert(const GridGroup& group, const Vec& point, uint32_t id) {
-  Key key{group, 0, 0};
-  if (!cell_of(point.x, key.x) || !cell_of(point.y, key.y)) return;
-  insert_in_cell(key, id);
+  int64_t x = 0;
+  int64_t y = 0;
+  if (!cell_of(point.x, x) || !cell_of(point.y, y)) return;
+  insert_in_cell(hash_of(group), x, y, id);
 }
 
-void PointGrid::insert_box(const GridGroup& group, const Vec& low, const Vec& high, uint32_t id) {
-  Key from{group, 0, 0};
-  Key to{group, 0, 0};
-  if (!cell_of(low.x, from.x) || !cell_of(low.y, from.y) || !cell_of(high.x, to.x) ||
-      !cell_of(high.y, to.y))
+void PointGrid::insert_box(uint64_t group_hash, const Vec& low, const Vec& high, uint32_t id) {
+  int64_t from_x = 0, from_y = 0, to_x = 0, to_y = 0;
+  if (!cell_of(low.x, from_x) || !cell_of(low.y, from_y) || !cell_of(high.x, to_x) ||
+      !cell_of(high.y, to_y))
     return;
-  for (int64_t x = from.x; x <= to.x; ++x)
-    for (int64_t y = from.y; y <= to.y; ++y) insert_in_cell(Key{group, x, y}, id);
+  for (int64_t x = from_x; x <= to_x; ++x)
+    for (int64_t y = from_y; y <= to_y; ++y) insert_in_cell(group_hash, x, y, id);
 }
 
 // The segment is walked in pieces of at most a cell; each piece's box,
@@ -199,13 +200,37 @@ bool PointGrid::insert_segment(const GridGroup& group, const Vec& a, const Vec& 
   const double pieces = std::ceil(length / cell_);
   if (!std::isfinite(pieces) || pieces > static_cast<double>(most)) return false;
   const int64_t count = std::max<int64_t>(1, static_cast<int64_t>(pieces));
+  const uint64_t group_hash = hash_of(group);
   for (int64_t k = 0; k < count; ++k) {
     const double t0 = static_cast<double>(k) / static_cast<double>(count);
     const double t1 = static_cast<double>(k + 1) / static_cast<double>(count);
     const Vec p{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
     const Vec q{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
-    insert_box(group, Vec{std::fmin(p.x, q.x) - reach, std::fmin(p.y, q.y) - reach},
+    insert_box(group_hash, Vec{std::fmin(p.x, q.x) - reach, std::fmin(p.y, q.y) - reach},
                Vec{std::fmax(p.x, q.x) + reach, std::fmax(p.y, q.y) + reach}, id);
   }
   return true;
+}
+
+// A counting sort of the inserts by bucket, about one bucket per insert.
+void PointGrid::seal() {
+  const size_t count = pending_ids_.size();
+  size_t buckets = 1;
+  while (buckets < count) buckets *= 2;
+  mask_ = buckets - 1;
+  starts_.assign(buckets + 1, 0);
+  for (uint64_t hash : pending_hashes_) ++starts_[static_cast<size_t>(hash & mask_) + 1];
+  for (size_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
+  entries_.resize(count);
+  // Each bucket's start moves to its end as it fills, which is where the
+  // next bucket starts; shifting them back by one restores the starts.
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t hash = pending_hashes_[i];
+    entries_[starts_[static_cast<size_t>(hash & mask_)]++] =
+        Entry{static_cast<uint32_t>(hash >> 32), pending_ids_[i]};
+  }
+  for (size_t b = buckets; b > 0; --b) starts_[b] = starts_[b - 1];
+  starts_[0] = 0;
+  pending_hashes_ = std::vector<uint64_t>();
+  pending_ids_ = std::vector<uint32_t>();
 }

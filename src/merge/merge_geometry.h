@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 struct Vec {
@@ -64,6 +63,13 @@ bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, c
 // (layer and net, or padstack and net). Cells are squares of `cell` file
 // units; a query looks at the cells within `reach` of its point. A point
 // beyond the range of cell numbers is not indexed and finds nothing.
+//
+// The cells live in one flat table of buckets, filled once: every insert is
+// noted, and seal() sorts the notes into their buckets, so that a cell costs
+// no allocation and a query reads one short run of the table. A bucket may
+// hold ids of other cells and groups whose hashes share it; the tag of each
+// id (more bits of its cell's hash) sets most of them apart, and the users
+// check the group and the geometry of every id they are given.
 struct GridGroup {
   const void* first = nullptr;
   const void* second = nullptr;
@@ -74,7 +80,7 @@ struct GridGroup {
 class PointGrid {
  public:
   explicit PointGrid(double cell) : cell_(cell) {}
-  // Room for about this many ids in as many cells.
+  // Room for about this many inserts.
   void reserve(size_t ids);
   void insert(const GridGroup& group, const Vec& point, uint32_t id);
   // Indexes an id in every cell within `reach` of the segment from a to b;
@@ -82,51 +88,52 @@ class PointGrid {
   // along it.
   bool insert_segment(const GridGroup& group, const Vec& a, const Vec& b, double reach, uint32_t id,
                       int64_t most);
-  // Calls visit once per id of the group indexed in a cell within `reach` of
-  // the point (an id may come more than once). The grid's cells are at
-  // least twice as wide as any reach its users ask for; a reach of more than
-  // four cells finds nothing.
+  // Ends the inserts: the table is built, and queries may begin.
+  void seal();
+  // Calls visit for every id of the group indexed in a cell within `reach`
+  // of the point, and perhaps for some ids of other cells or groups (an id
+  // may come more than once). The grid's cells are at least twice as wide
+  // as any reach its users ask for; a reach of more than four cells finds
+  // nothing.
   template <class Visit>
   void query(const GridGroup& group, const Vec& point, double reach, Visit&& visit) const {
-    Key low{group, 0, 0};
-    Key high{group, 0, 0};
-    if (!cell_of(point.x - reach, low.x) || !cell_of(point.y - reach, low.y) ||
-        !cell_of(point.x + reach, high.x) || !cell_of(point.y + reach, high.y))
+    int64_t low_x = 0, low_y = 0, high_x = 0, high_y = 0;
+    if (!cell_of(point.x - reach, low_x) || !cell_of(point.y - reach, low_y) ||
+        !cell_of(point.x + reach, high_x) || !cell_of(point.y + reach, high_y))
       return;
-    if (high.x - low.x > 4 || high.y - low.y > 4) return;
-    for (int64_t x = low.x; x <= high.x; ++x)
-      for (int64_t y = low.y; y <= high.y; ++y) {
-        auto found = heads_.find(Key{group, x, y});
-        if (found == heads_.end()) continue;
-        for (uint32_t at = found->second; at != no_node; at = nodes_[at].next) visit(nodes_[at].id);
+    if (high_x - low_x > 4 || high_y - low_y > 4 || starts_.empty()) return;
+    const uint64_t group_hash = hash_of(group);
+    for (int64_t x = low_x; x <= high_x; ++x)
+      for (int64_t y = low_y; y <= high_y; ++y) {
+        const uint64_t hash = cell_hash(group_hash, x, y);
+        const size_t bucket = static_cast<size_t>(hash & mask_);
+        const auto tag = static_cast<uint32_t>(hash >> 32);
+        for (uint32_t at = starts_[bucket]; at < starts_[bucket + 1]; ++at)
+          if (entries_[at].tag == tag) visit(entries_[at].id);
       }
   }
 
  private:
-  struct Key {
-    GridGroup group;
-    int64_t x;
-    int64_t y;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& key) const;
-  };
-  // The ids of a cell, newest first, linked through one array, so that a
-  // cell costs no allocation of its own.
-  struct Node {
+  struct Entry {
+    uint32_t tag;
     uint32_t id;
-    uint32_t next;
   };
-  static constexpr uint32_t no_node = 0xFFFFFFFFu;
 
+  static uint64_t hash_of(const GridGroup& group);
+  static uint64_t cell_hash(uint64_t group_hash, int64_t x, int64_t y);
   bool cell_of(double value, int64_t& cell) const;
-  void insert_in_cell(const Key& key, uint32_t id);
-  void insert_box(const GridGroup& group, const Vec& low, const Vec& high, uint32_t id);
+  void insert_in_cell(uint64_t group_hash, int64_t x, int64_t y, uint32_t id);
+  void insert_box(uint64_t group_hash, const Vec& low, const Vec& high, uint32_t id);
 
   double cell_;
-  std::unordered_map<Key, uint32_t, KeyHash> heads_;
-  std::vector<Node> nodes_;
+  // Before seal(): the cell hash and id of every insert.
+  std::vector<uint64_t> pending_hashes_;
+  std::vector<uint32_t> pending_ids_;
+  // After seal(): the entries of bucket b are entries_[starts_[b]] up to
+  // entries_[starts_[b + 1]].
+  uint64_t mask_ = 0;
+  std::vector<uint32_t> starts_;
+  std::vector<Entry> entries_;
 };
 
 struct GridGroupHash {
