@@ -10,6 +10,8 @@ namespace {
 
 constexpr double half_turn_degrees = 180.0;
 constexpr double pi = 3.14159265358979323846;
+// How many inserts ahead seal() asks for the slots it will write.
+constexpr size_t prefetch_distance = 16;
 // Cell numbers stay well inside 64 bits.
 constexpr double cell_limit = 1e15;
 
@@ -212,25 +214,26 @@ bool PointGrid::insert_segment(const GridGroup& group, const Vec& a, const Vec& 
   return true;
 }
 
-// A counting sort of the inserts by bucket, about one bucket per insert.
+// Linear probing into a table of at least twice as many slots as inserts.
+// An insert whose id is the largest id is not indexed: that value marks a
+// free slot (the users' ids count records, which never come near it).
 void PointGrid::seal() {
   const size_t count = pending_ids_.size();
-  size_t buckets = 1;
-  while (buckets < count) buckets *= 2;
-  mask_ = buckets - 1;
-  starts_.assign(buckets + 1, 0);
-  for (uint64_t hash : pending_hashes_) ++starts_[static_cast<size_t>(hash & mask_) + 1];
-  for (size_t b = 0; b < buckets; ++b) starts_[b + 1] += starts_[b];
-  entries_.resize(count);
-  // Each bucket's start moves to its end as it fills, which is where the
-  // next bucket starts; shifting them back by one restores the starts.
+  size_t size = 2;
+  while (size < 2 * count) size *= 2;
+  mask_ = size - 1;
+  slots_.assign(size, Slot{0, no_id});
   for (size_t i = 0; i < count; ++i) {
+#if defined(__GNUC__)
+    if (i + prefetch_distance < count)
+      __builtin_prefetch(&slots_[static_cast<size_t>(pending_hashes_[i + prefetch_distance] & mask_)]);
+#endif
     const uint64_t hash = pending_hashes_[i];
-    entries_[starts_[static_cast<size_t>(hash & mask_)]++] =
-        Entry{static_cast<uint32_t>(hash >> 32), pending_ids_[i]};
+    if (pending_ids_[i] == no_id) continue;
+    size_t at = static_cast<size_t>(hash & mask_);
+    while (slots_[at].id != no_id) at = (at + 1) & mask_;
+    slots_[at] = Slot{static_cast<uint32_t>(hash >> 32), pending_ids_[i]};
   }
-  for (size_t b = buckets; b > 0; --b) starts_[b] = starts_[b - 1];
-  starts_[0] = 0;
   pending_hashes_ = std::vector<uint64_t>();
   pending_ids_ = std::vector<uint32_t>();
 }

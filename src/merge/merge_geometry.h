@@ -64,11 +64,11 @@ bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, c
 // units; a query looks at the cells within `reach` of its point. A point
 // beyond the range of cell numbers is not indexed and finds nothing.
 //
-// The cells live in one flat table of buckets, filled once: every insert is
-// noted, and seal() sorts the notes into their buckets, so that a cell costs
-// no allocation and a query reads one short run of the table. A bucket may
-// hold ids of other cells and groups whose hashes share it; the tag of each
-// id (more bits of its cell's hash) sets most of them apart, and the users
+// The cells live in one flat open-addressing table, filled once: every
+// insert is noted, and seal() places the notes, so that a cell costs no
+// allocation and a query mostly reads one line of memory. The run of slots
+// a query reads may hold ids of other cells and groups; the tag of each id
+// (more bits of its cell's hash) sets most of them apart, and the users
 // check the group and the geometry of every id they are given.
 struct GridGroup {
   const void* first = nullptr;
@@ -90,6 +90,16 @@ class PointGrid {
                       int64_t most);
   // Ends the inserts: the table is built, and queries may begin.
   void seal();
+  // Asks the processor to fetch the slots a query at the point will read
+  // first, so that a loop can start the fetch some queries ahead.
+  void prefetch(const GridGroup& group, const Vec& point) const {
+    int64_t x = 0;
+    int64_t y = 0;
+    if (slots_.empty() || !cell_of(point.x, x) || !cell_of(point.y, y)) return;
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[static_cast<size_t>(cell_hash(hash_of(group), x, y) & mask_)]);
+#endif
+  }
   // Calls visit for every id of the group indexed in a cell within `reach`
   // of the point, and perhaps for some ids of other cells or groups (an id
   // may come more than once). The grid's cells are at least twice as wide
@@ -101,23 +111,24 @@ class PointGrid {
     if (!cell_of(point.x - reach, low_x) || !cell_of(point.y - reach, low_y) ||
         !cell_of(point.x + reach, high_x) || !cell_of(point.y + reach, high_y))
       return;
-    if (high_x - low_x > 4 || high_y - low_y > 4 || starts_.empty()) return;
+    if (high_x - low_x > 4 || high_y - low_y > 4 || slots_.empty()) return;
     const uint64_t group_hash = hash_of(group);
     for (int64_t x = low_x; x <= high_x; ++x)
       for (int64_t y = low_y; y <= high_y; ++y) {
         const uint64_t hash = cell_hash(group_hash, x, y);
-        const size_t bucket = static_cast<size_t>(hash & mask_);
         const auto tag = static_cast<uint32_t>(hash >> 32);
-        for (uint32_t at = starts_[bucket]; at < starts_[bucket + 1]; ++at)
-          if (entries_[at].tag == tag) visit(entries_[at].id);
+        for (size_t at = static_cast<size_t>(hash & mask_); slots_[at].id != no_id;
+             at = (at + 1) & mask_)
+          if (slots_[at].tag == tag) visit(slots_[at].id);
       }
   }
 
  private:
-  struct Entry {
+  struct Slot {
     uint32_t tag;
     uint32_t id;
   };
+  static constexpr uint32_t no_id = 0xFFFFFFFFu;
 
   static uint64_t hash_of(const GridGroup& group);
   static uint64_t cell_hash(uint64_t group_hash, int64_t x, int64_t y);
@@ -129,11 +140,10 @@ class PointGrid {
   // Before seal(): the cell hash and id of every insert.
   std::vector<uint64_t> pending_hashes_;
   std::vector<uint32_t> pending_ids_;
-  // After seal(): the entries of bucket b are entries_[starts_[b]] up to
-  // entries_[starts_[b + 1]].
+  // After seal(): each id in the first free slot from its hash on, with at
+  // least half the slots free, so that every run of slots ends.
   uint64_t mask_ = 0;
-  std::vector<uint32_t> starts_;
-  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
 };
 
 struct GridGroupHash {
