@@ -12,8 +12,6 @@ constexpr double half_turn_degrees = 180.0;
 constexpr double pi = 3.14159265358979323846;
 // How many inserts ahead seal() asks for the slots it will write.
 constexpr size_t prefetch_distance = 16;
-// Cell numbers stay well inside 64 bits.
-constexpr double cell_limit = 1e15;
 
 double distance_to_segment(const Vec& p, const Vec& a, const Vec& b) {
   const double dx = b.x - a.x;
@@ -50,17 +48,6 @@ double normal_angle(double degrees) {
   return angle;
 }
 
-// A 64-bit finaliser that spreads every input bit over the whole hash.
-uint64_t spread(uint64_t value) {
-  value ^= value >> 30;
-  value *= 0xBF58476D1CE4E5B9ull;
-  value ^= value >> 27;
-  value *= 0x94D049BB133111EBull;
-  value ^= value >> 31;
-  return value;
-}
-
-uint64_t mix(uint64_t hash, uint64_t value) { return spread(hash ^ spread(value)); }
 
 }  // namespace
 
@@ -142,26 +129,6 @@ bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, c
     }
     if (!on_arc) return false;
   }
-  return true;
-}
-
-size_t GridGroupHash::operator()(const GridGroup& group) const {
-  uint64_t hash = reinterpret_cast<uintptr_t>(group.first);
-  hash = mix(hash, reinterpret_cast<uintptr_t>(group.second));
-  return static_cast<size_t>(mix(hash, static_cast<uint64_t>(group.layer)));
-}
-
-uint64_t PointGrid::hash_of(const GridGroup& group) { return GridGroupHash()(group); }
-
-uint64_t PointGrid::cell_hash(uint64_t group_hash, int64_t x, int64_t y) {
-  const uint64_t hash = mix(group_hash, static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull);
-  return mix(hash, static_cast<uint64_t>(y));
-}
-
-bool PointGrid::cell_of(double value, int64_t& cell) const {
-  const double scaled = std::floor(value / cell_);
-  if (!std::isfinite(scaled) || std::fabs(scaled) > cell_limit) return false;
-  cell = static_cast<int64_t>(scaled);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // a hash grid that finds the figures near a point.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -77,6 +78,28 @@ struct GridGroup {
   bool operator==(const GridGroup&) const = default;
 };
 
+// A 64-bit finaliser that spreads every input bit over the whole hash.
+inline uint64_t spread_bits(uint64_t value) {
+  value ^= value >> 30;
+  value *= 0xBF58476D1CE4E5B9ull;
+  value ^= value >> 27;
+  value *= 0x94D049BB133111EBull;
+  value ^= value >> 31;
+  return value;
+}
+
+inline uint64_t mix_bits(uint64_t hash, uint64_t value) {
+  return spread_bits(hash ^ spread_bits(value));
+}
+
+struct GridGroupHash {
+  size_t operator()(const GridGroup& group) const {
+    uint64_t hash = reinterpret_cast<uintptr_t>(group.first);
+    hash = mix_bits(hash, reinterpret_cast<uintptr_t>(group.second));
+    return static_cast<size_t>(mix_bits(hash, static_cast<uint64_t>(group.layer)));
+  }
+};
+
 class PointGrid {
  public:
   explicit PointGrid(double cell) : cell_(cell) {}
@@ -130,9 +153,25 @@ class PointGrid {
   };
   static constexpr uint32_t no_id = 0xFFFFFFFFu;
 
-  static uint64_t hash_of(const GridGroup& group);
-  static uint64_t cell_hash(uint64_t group_hash, int64_t x, int64_t y);
-  bool cell_of(double value, int64_t& cell) const;
+  // Cell numbers stay well inside 64 bits.
+  static constexpr double cell_limit = 1e15;
+  // The cells' edges lie this fraction of a cell off the multiples of the
+  // cell size, at no simple fraction of it: the round numbers that designs
+  // are drawn on then lie inside cells, not on their edges, and a query
+  // around such a point mostly reads one cell instead of four.
+  static constexpr double cell_offset = 0.381966011250105;
+
+  static uint64_t hash_of(const GridGroup& group) { return GridGroupHash()(group); }
+  static uint64_t cell_hash(uint64_t group_hash, int64_t x, int64_t y) {
+    const uint64_t hash = mix_bits(group_hash, static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull);
+    return mix_bits(hash, static_cast<uint64_t>(y));
+  }
+  bool cell_of(double value, int64_t& cell) const {
+    const double scaled = std::floor(value / cell_ + cell_offset);
+    if (!std::isfinite(scaled) || std::fabs(scaled) > cell_limit) return false;
+    cell = static_cast<int64_t>(scaled);
+    return true;
+  }
   void insert_in_cell(uint64_t group_hash, int64_t x, int64_t y, uint32_t id);
   void insert_box(uint64_t group_hash, const Vec& low, const Vec& high, uint32_t id);
 
@@ -146,6 +185,3 @@ class PointGrid {
   std::vector<Slot> slots_;
 };
 
-struct GridGroupHash {
-  size_t operator()(const GridGroup& group) const;
-};
