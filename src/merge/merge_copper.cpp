@@ -31,7 +31,13 @@ struct SessionCopper {
   const Layer* layer = nullptr;     // wires
   const PadStyle* style = nullptr;  // vias
   double width = 0.0;
+  std::span<const Vec> points;  // in the list's store of points
+};
+
+// The session's copper, its points in one store that is never moved.
+struct SessionCopperList {
   std::vector<Vec> points;
+  std::vector<SessionCopper> pieces;
 };
 
 // The cells of the point grids, in tolerances: wide enough that a query
@@ -52,12 +58,13 @@ const Record* mapped(const NameMap<Record>& map, const std::string& text) {
   return found == map.end() ? nullptr : found->second;
 }
 
-std::vector<Vec> session_points(const SessionScale& scale, const std::vector<double>& numbers) {
-  std::vector<Vec> points;
-  points.reserve(numbers.size() / 2);
+// The x y pairs of the numbers, added to the store; the store has room.
+std::span<const Vec> session_points(const SessionScale& scale, const std::vector<double>& numbers,
+                                    std::vector<Vec>& store) {
+  const size_t first = store.size();
   for (size_t i = 0; i + 1 < numbers.size(); i += 2)
-    points.push_back({session_value(scale, numbers[i]), session_value(scale, numbers[i + 1])});
-  return points;
+    store.push_back({session_value(scale, numbers[i]), session_value(scale, numbers[i + 1])});
+  return std::span<const Vec>(store.data() + first, store.size() - first);
 }
 
 void warn_of_figure(Report& report, const std::string& file_name, const SessionNet& net,
@@ -68,10 +75,17 @@ void warn_of_figure(Report& report, const std::string& file_name, const SessionN
 }
 
 // The session's wires and vias in file order, the free-pad net passed over.
-std::vector<SessionCopper> resolve_session(const Session& session, const MergeNames& names,
-                                           const SessionScale& scale, const std::string& file_name,
-                                           Report& report) {
-  std::vector<SessionCopper> copper;
+void resolve_session(const Session& session, const MergeNames& names, const SessionScale& scale,
+                     const std::string& file_name, SessionCopperList& copper, Report& report) {
+  size_t items = 0;
+  size_t points = 0;
+  for (const SessionNet& net : session.nets) {
+    items += net.items.size();
+    for (const SessionItem& item : net.items) points += item.coordinates.size() / 2;
+  }
+  // The store never grows past its room, so the pieces' views stay valid.
+  copper.points.reserve(points);
+  copper.pieces.reserve(items);
   for (const SessionNet& net : session.nets) {
     if (is_free_pad_net(names, net)) continue;
     const Net* design_net = mapped(names.nets, net.name);
@@ -79,11 +93,10 @@ std::vector<SessionCopper> resolve_session(const Session& session, const MergeNa
       SessionCopper piece;
       piece.item = &item;
       piece.net = design_net;
-      piece.points = session_points(scale, item.coordinates);
       if (item.kind == item_via) {
+        if (item.coordinates.size() < 2) continue;
         piece.kind = CopperKind::via;
         piece.style = mapped(names.padstacks, item.padstack);
-        if (piece.points.empty()) continue;
       } else {
         if (item.figure == figure_other) {
           warn_of_figure(report, file_name, net, item);
@@ -93,10 +106,10 @@ std::vector<SessionCopper> resolve_session(const Session& session, const MergeNa
         piece.layer = mapped(names.layers, item.layer);
         piece.width = session_value(scale, item.width);
       }
-      copper.push_back(std::move(piece));
+      piece.points = session_points(scale, item.coordinates, copper.points);
+      copper.pieces.push_back(piece);
     }
   }
-  return copper;
 }
 
 // ---------------------------------------------------------------------------
@@ -107,7 +120,7 @@ struct RoutedWire {
   const Layer* layer = nullptr;  // the first layer of the shape's number
   double written_width = 0.0;
   double width = 0.0;
-  std::vector<DesignPoint> points;
+  std::span<const DesignPoint> points;  // in the store of the routed copper
   bool kept = true;
 };
 
@@ -118,6 +131,7 @@ struct RoutedVia {
 };
 
 struct RoutedCopper {
+  std::vector<DesignPoint> points;  // never moved once the wires view it
   std::vector<RoutedWire> wires;
   std::vector<RoutedVia> vias;
 };
@@ -144,32 +158,40 @@ LayersByNumber layers_by_number(const DesignState& design) {
 
 // The wires the wiring section writes: every shape on a signal layer; under
 // basic none without length.
-std::vector<RoutedWire> routed_wires(const DesignState& design, const NumberForm& form) {
+void routed_wires(const DesignState& design, const NumberForm& form, RoutedCopper& routed) {
   const LayersByNumber layers = layers_by_number(design);
   const bool basic = form.profile == OutputProfile::basic;
-  std::vector<RoutedWire> wires;
+  std::vector<const Shape*> shapes;
+  size_t points = 0;
   for (const Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
     auto layer = layers.find(shape->layer);
     if (layer == layers.end() || layer->second->layer_type != type_signal) continue;
     if (!shape_has_figure(shape->kind) || (basic && has_no_length(*shape))) continue;
+    shapes.push_back(shape);
+    for (const Point* point = shape->first_point; point != nullptr; point = point->next) ++points;
+  }
+  routed.points.reserve(points);
+  routed.wires.reserve(shapes.size());
+  for (const Shape* shape : shapes) {
     RoutedWire wire;
     wire.shape = shape;
-    wire.layer = layer->second;
+    wire.layer = layers.at(shape->layer);
     wire.written_width = written_value(form, shape->width);
     wire.width = shape->width;
+    const size_t first = routed.points.size();
     for (const Point* point = shape->first_point; point != nullptr; point = point->next)
-      wire.points.push_back(design_point(form, *point));
-    wires.push_back(std::move(wire));
+      routed.points.push_back(design_point(form, *point));
+    wire.points = std::span<const DesignPoint>(routed.points.data() + first,
+                                               routed.points.size() - first);
+    routed.wires.push_back(wire);
   }
-  return wires;
 }
 
 // The vias and free pads the wiring section writes: every one with a style;
 // under basic only those whose style has copper.
-std::vector<RoutedVia> routed_vias(DesignState& design, const NumberForm& form) {
+void routed_vias(DesignState& design, const NumberForm& form, std::vector<RoutedVia>& vias) {
   const bool basic = form.profile == OutputProfile::basic;
   std::unordered_map<const PadStyle*, bool> copper_by_style;
-  std::vector<RoutedVia> vias;
   for (const BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {
     if (pad->style == nullptr) continue;
     if (basic) {
@@ -182,7 +204,6 @@ std::vector<RoutedVia> routed_vias(DesignState& design, const NumberForm& form) 
     via.at = design_point(form, pad->position != nullptr ? *pad->position : Point{});
     vias.push_back(via);
   }
-  return vias;
 }
 
 // Items without a net and items of nets that must not be ripped up stay as
@@ -642,9 +663,12 @@ void plan_copper(const DesignState& design, const Session& session, const MergeN
   // caches, which is why it takes the design as writable; no record changes.
   DesignState& cached = const_cast<DesignState&>(design);
   const NumberForm form = number_form(design, names.profile);
-  const std::vector<SessionCopper> copper =
-      resolve_session(session, names, scale, session_file_name, report);
-  RoutedCopper routed{routed_wires(design, form), routed_vias(cached, form)};
+  SessionCopperList session_copper;
+  resolve_session(session, names, scale, session_file_name, session_copper, report);
+  const std::vector<SessionCopper>& copper = session_copper.pieces;
+  RoutedCopper routed;
+  routed_wires(design, form, routed);
+  routed_vias(cached, form, routed.vias);
   {
     const SessionIndex held_by(copper, scale.tolerance);
     decide_routed_items(held_by, routed, plan);

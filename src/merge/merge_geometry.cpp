@@ -75,7 +75,10 @@ bool ends_agree(const DesignPoint& a, const DesignPoint& b, const Vec& c, const 
          (points_agree(a, d, tolerance) && points_agree(b, c, tolerance));
 }
 
-bool polygons_agree(std::vector<DesignPoint> design, std::vector<Vec> session, double tolerance) {
+bool polygons_agree(std::span<const DesignPoint> design_corners, std::span<const Vec> session_corners,
+                    double tolerance) {
+  std::vector<DesignPoint> design(design_corners.begin(), design_corners.end());
+  std::vector<Vec> session(session_corners.begin(), session_corners.end());
   drop_closing_corner(design, [&](const DesignPoint& a, const DesignPoint& b) {
     return points_agree(a, b.value, tolerance) || points_agree(a, b.written, tolerance);
   });
@@ -103,7 +106,7 @@ ArcAngles arc_angles(const Vec& centre, const Vec& first, const Vec& second) {
   return ArcAngles{false, b, from_second};
 }
 
-bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, const Vec& first,
+bool path_follows_arc(std::span<const DesignPoint> path, const Vec& centre, const Vec& first,
                       const Vec& second, double tolerance) {
   if (path.size() < 3) return false;
   const DesignPoint& head = path.front();

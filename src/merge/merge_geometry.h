@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct Vec {
@@ -40,7 +41,8 @@ void drop_closing_corner(std::vector<Corner>& corners, Same same) {
   if (corners.size() > 1 && same(corners.front(), corners.back())) corners.pop_back();
 }
 // The same corners in the same cyclic order, in either direction.
-bool polygons_agree(std::vector<DesignPoint> design, std::vector<Vec> session, double tolerance);
+bool polygons_agree(std::span<const DesignPoint> design, std::span<const Vec> session,
+                    double tolerance);
 
 // The arc between two ends around a centre, as an arc entry gives it: from
 // the end whose counter-clockwise sweep to the other is the shorter, its
@@ -57,7 +59,7 @@ double angle_seen_from(const Vec& centre, const Vec& point);
 // True when every point of the path lies on the arc of the centre between
 // the two ends (the path's first and last points agreeing with them): the
 // points a design file writes for an arc.
-bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, const Vec& first,
+bool path_follows_arc(std::span<const DesignPoint> path, const Vec& centre, const Vec& first,
                       const Vec& second, double tolerance);
 
 // Figures found by the points near which they lie, kept apart by a group
