@@ -115,16 +115,6 @@ class PointGrid {
                       int64_t most);
   // Ends the inserts: the table is built, and queries may begin.
   void seal();
-  // Asks the processor to fetch the slots a query at the point will read
-  // first, so that a loop can start the fetch some queries ahead.
-  void prefetch(const GridGroup& group, const Vec& point) const {
-    int64_t x = 0;
-    int64_t y = 0;
-    if (slots_.empty() || !cell_of(point.x, x) || !cell_of(point.y, y)) return;
-#if defined(__GNUC__)
-    __builtin_prefetch(&slots_[static_cast<size_t>(cell_hash(hash_of(group), x, y) & mask_)]);
-#endif
-  }
   // Calls visit for every id of the group indexed in a cell within `reach`
   // of the point, and perhaps for some ids of other cells or groups (an id
   // may come more than once). The grid's cells are at least twice as wide
