@@ -382,8 +382,25 @@ bool via_is_held(const SessionIndex& session, const RoutedVia& via) {
 }
 
 // Marks every routed item that goes, lists it in the plan and counts.
+// How many items ahead the loops over items ask for the grid slots that
+// their queries will read: the slots are far apart in memory.
+constexpr size_t prefetch_distance = 64;
+
+void prefetch_wire(const SessionIndex& session, const RoutedWire& wire) {
+  if (wire.points.empty()) return;
+  const GridGroup group = wire_group(wire);
+  const PointGrid& grid =
+      wire.shape->kind == shape_path ? session.segment_ends
+      : wire.shape->kind == shape_qarc ? session.arc_ends
+                                       : session.poly_corners;
+  grid.prefetch(group, wire.points.front().written);
+}
+
 void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, MergePlan& plan) {
-  for (RoutedWire& wire : routed.wires) {
+  for (size_t i = 0; i < routed.wires.size(); ++i) {
+    if (i + prefetch_distance < routed.wires.size())
+      prefetch_wire(session, routed.wires[i + prefetch_distance]);
+    RoutedWire& wire = routed.wires[i];
     wire.kept = !may_go(wire.shape->net) || wire_is_held(session, wire);
     if (wire.kept) {
       ++plan.counts.wires_kept;
@@ -606,6 +623,15 @@ void add_path_entries(const KeptIndex& kept, const SessionScale& scale, const Se
   }
 }
 
+void prefetch_piece(const KeptIndex& kept, const SessionCopper& piece) {
+  if (piece.points.empty()) return;
+  const PointGrid* grids[] = {&kept.segment_cells, &kept.arc_ends, &kept.polygon_corners,
+                              &kept.via_places};
+  const GridGroup group = piece.kind == CopperKind::via ? GridGroup{piece.style, nullptr, 0}
+                                                        : wire_group(piece.layer, piece.net);
+  grids[static_cast<int>(piece.kind)]->prefetch(group, piece.points.front());
+}
+
 void add_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
                  MergePlan& plan) {
   switch (piece.kind) {
@@ -648,5 +674,8 @@ void plan_copper(const DesignState& design, const Session& session, const MergeN
     decide_routed_items(held_by, routed, plan);
   }
   const KeptIndex kept(routed, scale.tolerance, segment_cell_size(routed, scale.tolerance));
-  for (const SessionCopper& piece : copper) add_entries(kept, scale, piece, plan);
+  for (size_t i = 0; i < copper.size(); ++i) {
+    if (i + prefetch_distance < copper.size()) prefetch_piece(kept, copper[i + prefetch_distance]);
+    add_entries(kept, scale, copper[i], plan);
+  }
 }

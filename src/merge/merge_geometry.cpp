@@ -135,6 +135,14 @@ bool path_follows_arc(std::span<const DesignPoint> path, const Vec& centre, cons
   return true;
 }
 
+void PointGrid::fetch_ahead(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 void PointGrid::insert_in_cell(uint64_t group_hash, int64_t x, int64_t y, uint32_t id) {
   const uint64_t hash = cell_hash(group_hash, x, y);
   // A segment walked cell by cell meets most cells more than once in a row.

@@ -115,6 +115,14 @@ class PointGrid {
                       int64_t most);
   // Ends the inserts: the table is built, and queries may begin.
   void seal();
+  // Asks the processor to fetch the slot a query at the point reads first,
+  // so that a loop over queries can start the fetch some queries ahead.
+  void prefetch(const GridGroup& group, const Vec& point) const {
+    int64_t x = 0;
+    int64_t y = 0;
+    if (slots_.empty() || !cell_of(point.x, x) || !cell_of(point.y, y)) return;
+    fetch_ahead(&slots_[static_cast<size_t>(cell_hash(hash_of(group), x, y) & mask_)]);
+  }
   // Calls visit for every id of the group indexed in a cell within `reach`
   // of the point, and perhaps for some ids of other cells or groups (an id
   // may come more than once). The grid's cells are at least twice as wide
@@ -153,6 +161,9 @@ class PointGrid {
   // around such a point mostly reads one cell instead of four.
   static constexpr double cell_offset = 0.381966011250105;
 
+  // Out of line: the compiler keeps a prefetch only where its address is
+  // passed on like this.
+  static void fetch_ahead(const void* address);
   static uint64_t hash_of(const GridGroup& group) { return GridGroupHash()(group); }
   static uint64_t cell_hash(uint64_t group_hash, int64_t x, int64_t y) {
     const uint64_t hash = mix_bits(group_hash, static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull);
