@@ -2,7 +2,9 @@
 # Times the translator on synthetic boards of 1 000, 10 000 and 100 000
 # components with /usr/bin/time, beside `wc -w` on the same input, and prints
 # one table row per size: input bytes, wall seconds and peak memory of the
-# translation, seconds of `wc -w`, and the ratios the targets are stated in.
+# translation, seconds of `wc -w`, and the ratios the targets are stated in;
+# then one row per size for merging a session that holds every wire and via
+# of the board back into it.
 #   bench/run_bench.sh BUILD_DIR [SIZES...]
 set -euo pipefail
 
@@ -13,6 +15,7 @@ sizes=("$@")
 
 translator="$build_dir/boardxlate"
 generator="$build_dir/generate_board"
+session_generator="$build_dir/generate_session"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -27,6 +30,9 @@ best_of_three() {
   done
   echo "$best_s $best_k"
 }
+
+# shellcheck source=bench/bench_session.sh
+source "$(dirname "$0")/bench_session.sh"
 
 printf '| components | input MB | translate s | peak MB | wc -w s | time / wc -w | peak / input |\n'
 printf '|---:|---:|---:|---:|---:|---:|---:|\n'
@@ -47,3 +53,10 @@ if [ -n "${seconds[10000]:-}" ] && [ -n "${seconds[100000]:-}" ]; then
   awk -v a="${seconds[10000]}" -v b="${seconds[100000]}" \
     'BEGIN{ if (a > 0) printf "\n100 000 / 10 000 components: %.1f times the time\n", b / a }'
 fi
+
+printf '\n| components | input MB | merge s | peak MB | merge / translate | peak / input |\n'
+printf '|---:|---:|---:|---:|---:|---:|\n'
+for n in "${sizes[@]}"; do
+  write_session "$translator" "$session_generator" "$work/board_$n.pcb" "$work/board_$n.ses"
+  merge_row "$n" "$work/board_$n.pcb" "$work/board_$n.ses" "${seconds[$n]}" "$work"
+done
