@@ -58,6 +58,22 @@ const Record* mapped(const NameMap<Record>& map, const std::string& text) {
   return found == map.end() ? nullptr : found->second;
 }
 
+// The record of the last name looked up: the items of a net mostly name the
+// same layer or padstack one after another.
+template <class Record>
+struct LastMapped {
+  const std::string* name = nullptr;
+  const Record* record = nullptr;
+
+  const Record* find(const NameMap<Record>& map, const std::string& text) {
+    if (name == nullptr || *name != text) {
+      name = &text;
+      record = mapped(map, text);
+    }
+    return record;
+  }
+};
+
 // The x y pairs of the numbers, added to the store; the store has room.
 std::span<const Vec> session_points(const SessionScale& scale, const std::vector<double>& numbers,
                                     std::vector<Vec>& store) {
@@ -89,6 +105,8 @@ void resolve_session(const Session& session, const MergeNames& names, const Sess
   for (const SessionNet& net : session.nets) {
     if (is_free_pad_net(names, net)) continue;
     const Net* design_net = mapped(names.nets, net.name);
+    LastMapped<Layer> layer;
+    LastMapped<PadStyle> padstack;
     for (const SessionItem& item : net.items) {
       SessionCopper piece;
       piece.item = &item;
@@ -96,14 +114,14 @@ void resolve_session(const Session& session, const MergeNames& names, const Sess
       if (item.kind == item_via) {
         if (item.coordinates.size() < 2) continue;
         piece.kind = CopperKind::via;
-        piece.style = mapped(names.padstacks, item.padstack);
+        piece.style = padstack.find(names.padstacks, item.padstack);
       } else {
         if (item.figure == figure_other) {
           warn_of_figure(report, file_name, net, item);
           continue;
         }
         piece.kind = copper_kinds[item.figure];
-        piece.layer = mapped(names.layers, item.layer);
+        piece.layer = layer.find(names.layers, item.layer);
         piece.width = session_value(scale, item.width);
       }
       piece.points = session_points(scale, item.coordinates, copper.points);
