@@ -61,6 +61,12 @@ bool points_agree(const DesignPoint& design, const Vec& session, double toleranc
 }
 
 bool lies_on(const Vec& point, const Vec& a, const Vec& b, double tolerance) {
+  // A point more than twice the tolerance outside the segment's box is far
+  // from it whatever the rounding of the distance; most candidates are.
+  const double margin = 2.0 * tolerance;
+  if (point.x < std::fmin(a.x, b.x) - margin || point.x > std::fmax(a.x, b.x) + margin ||
+      point.y < std::fmin(a.y, b.y) - margin || point.y > std::fmax(a.y, b.y) + margin)
+    return false;
   return distance_to_segment(point, a, b) <= tolerance;
 }
 
