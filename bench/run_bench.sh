@@ -18,6 +18,7 @@ sizes=("$@")
 
 translator="$build_dir/boardxlate"
 generator="$build_dir/generate_board"
+session_generator="$build_dir/generate_session"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -57,14 +58,15 @@ paired_medians() {
   echo "$(median <"$work/run_s") $(median <"$work/wc_s") $peak"
 }
 
-# The merge of a router's session file back into the design: timed once the
-# translator offers it (its help text names -session) and the generator can
-# write a session file holding every wire of the board (`generate_board
-# --session N`). Until then its row is left out with a note below the table.
+# The merge of a router's session file back into the design: a session that
+# holds every wire and via of the board (made by generate_session from the
+# board's basic design file), merged under -profile basic.
 merge_available() {
-  "$translator" --help 2>&1 | grep -q -- '-session' &&
-    "$generator" --session 1 >/dev/null 2>&1
+  "$translator" --help 2>&1 | grep -q -- '-session' && [ -x "$session_generator" ]
 }
+
+# shellcheck source=bench/bench_session.sh
+source "$(dirname "$0")/bench_session.sh"
 
 # The ratio to the default profile is taken between the two ratios to
 # `wc -w`, so that a change of the machine's speed between the rows cancels.
@@ -103,12 +105,12 @@ for n in "${sizes[@]}"; do
 
   if [ "$merge" -eq 1 ]; then
     session="$work/board_$n.ses"
-    "$generator" --session "$n" >"$session"
+    write_session "$translator" "$session_generator" "$input" "$session"
     read -r m_s w_s m_k < <(paired_medians "$pairs" "$input" \
-      "$translator" "$input" -o "$out" -session "$session")
+      "$translator" "$input" -session "$session" -profile basic -o "$work/board_${n}_routed.pcb")
     row "$n" "$mb" "-session" "$m_s" "$w_s" "$d_r" "$m_k" "$bytes"
   fi
-  rm -f "$out" "$work/board_$n.svg"
+  rm -f "$out" "$work/board_$n.svg" "$work/board_${n}_routed.pcb" "$work/board_$n.ses"
 done
 
 printf '\nPairs of runs per row:'

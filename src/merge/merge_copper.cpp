@@ -31,7 +31,13 @@ struct SessionCopper {
   const Layer* layer = nullptr;     // wires
   const PadStyle* style = nullptr;  // vias
   double width = 0.0;
+  std::span<const Vec> points;  // in the list's store of points
+};
+
+// The session's copper, its points in one store that is never moved.
+struct SessionCopperList {
   std::vector<Vec> points;
+  std::vector<SessionCopper> pieces;
 };
 
 // The cells of the point grids, in tolerances: wide enough that a query
@@ -52,12 +58,29 @@ const Record* mapped(const NameMap<Record>& map, const std::string& text) {
   return found == map.end() ? nullptr : found->second;
 }
 
-std::vector<Vec> session_points(const SessionScale& scale, const std::vector<double>& numbers) {
-  std::vector<Vec> points;
-  points.reserve(numbers.size() / 2);
+// The record of the last name looked up: the items of a net mostly name the
+// same layer or padstack one after another.
+template <class Record>
+struct LastMapped {
+  const std::string* name = nullptr;
+  const Record* record = nullptr;
+
+  const Record* find(const NameMap<Record>& map, const std::string& text) {
+    if (name == nullptr || *name != text) {
+      name = &text;
+      record = mapped(map, text);
+    }
+    return record;
+  }
+};
+
+// The x y pairs of the numbers, added to the store; the store has room.
+std::span<const Vec> session_points(const SessionScale& scale, const std::vector<double>& numbers,
+                                    std::vector<Vec>& store) {
+  const size_t first = store.size();
   for (size_t i = 0; i + 1 < numbers.size(); i += 2)
-    points.push_back({session_value(scale, numbers[i]), session_value(scale, numbers[i + 1])});
-  return points;
+    store.push_back({session_value(scale, numbers[i]), session_value(scale, numbers[i + 1])});
+  return std::span<const Vec>(store.data() + first, store.size() - first);
 }
 
 void warn_of_figure(Report& report, const std::string& file_name, const SessionNet& net,
@@ -68,35 +91,43 @@ void warn_of_figure(Report& report, const std::string& file_name, const SessionN
 }
 
 // The session's wires and vias in file order, the free-pad net passed over.
-std::vector<SessionCopper> resolve_session(const Session& session, const MergeNames& names,
-                                           const SessionScale& scale, const std::string& file_name,
-                                           Report& report) {
-  std::vector<SessionCopper> copper;
+void resolve_session(const Session& session, const MergeNames& names, const SessionScale& scale,
+                     const std::string& file_name, SessionCopperList& copper, Report& report) {
+  size_t items = 0;
+  size_t points = 0;
+  for (const SessionNet& net : session.nets) {
+    items += net.items.size();
+    for (const SessionItem& item : net.items) points += item.coordinates.size() / 2;
+  }
+  // The store never grows past its room, so the pieces' views stay valid.
+  copper.points.reserve(points);
+  copper.pieces.reserve(items);
   for (const SessionNet& net : session.nets) {
     if (is_free_pad_net(names, net)) continue;
     const Net* design_net = mapped(names.nets, net.name);
+    LastMapped<Layer> layer;
+    LastMapped<PadStyle> padstack;
     for (const SessionItem& item : net.items) {
       SessionCopper piece;
       piece.item = &item;
       piece.net = design_net;
-      piece.points = session_points(scale, item.coordinates);
       if (item.kind == item_via) {
+        if (item.coordinates.size() < 2) continue;
         piece.kind = CopperKind::via;
-        piece.style = mapped(names.padstacks, item.padstack);
-        if (piece.points.empty()) continue;
+        piece.style = padstack.find(names.padstacks, item.padstack);
       } else {
         if (item.figure == figure_other) {
           warn_of_figure(report, file_name, net, item);
           continue;
         }
         piece.kind = copper_kinds[item.figure];
-        piece.layer = mapped(names.layers, item.layer);
+        piece.layer = layer.find(names.layers, item.layer);
         piece.width = session_value(scale, item.width);
       }
-      copper.push_back(std::move(piece));
+      piece.points = session_points(scale, item.coordinates, copper.points);
+      copper.pieces.push_back(piece);
     }
   }
-  return copper;
 }
 
 // ---------------------------------------------------------------------------
@@ -104,9 +135,10 @@ std::vector<SessionCopper> resolve_session(const Session& session, const MergeNa
 
 struct RoutedWire {
   const Shape* shape = nullptr;
+  const Layer* layer = nullptr;  // the first layer of the shape's number
   double written_width = 0.0;
   double width = 0.0;
-  std::vector<DesignPoint> points;
+  std::span<const DesignPoint> points;  // in the store of the routed copper
   bool kept = true;
 };
 
@@ -117,6 +149,7 @@ struct RoutedVia {
 };
 
 struct RoutedCopper {
+  std::vector<DesignPoint> points;  // never moved once the wires view it
   std::vector<RoutedWire> wires;
   std::vector<RoutedVia> vias;
 };
@@ -143,31 +176,40 @@ LayersByNumber layers_by_number(const DesignState& design) {
 
 // The wires the wiring section writes: every shape on a signal layer; under
 // basic none without length.
-std::vector<RoutedWire> routed_wires(const DesignState& design, const NumberForm& form) {
+void routed_wires(const DesignState& design, const NumberForm& form, RoutedCopper& routed) {
   const LayersByNumber layers = layers_by_number(design);
   const bool basic = form.profile == OutputProfile::basic;
-  std::vector<RoutedWire> wires;
+  std::vector<const Shape*> shapes;
+  size_t points = 0;
   for (const Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
     auto layer = layers.find(shape->layer);
     if (layer == layers.end() || layer->second->layer_type != type_signal) continue;
     if (!shape_has_figure(shape->kind) || (basic && has_no_length(*shape))) continue;
+    shapes.push_back(shape);
+    for (const Point* point = shape->first_point; point != nullptr; point = point->next) ++points;
+  }
+  routed.points.reserve(points);
+  routed.wires.reserve(shapes.size());
+  for (const Shape* shape : shapes) {
     RoutedWire wire;
     wire.shape = shape;
+    wire.layer = layers.at(shape->layer);
     wire.written_width = written_value(form, shape->width);
     wire.width = shape->width;
+    const size_t first = routed.points.size();
     for (const Point* point = shape->first_point; point != nullptr; point = point->next)
-      wire.points.push_back(design_point(form, *point));
-    wires.push_back(std::move(wire));
+      routed.points.push_back(design_point(form, *point));
+    wire.points = std::span<const DesignPoint>(routed.points.data() + first,
+                                               routed.points.size() - first);
+    routed.wires.push_back(wire);
   }
-  return wires;
 }
 
 // The vias and free pads the wiring section writes: every one with a style;
 // under basic only those whose style has copper.
-std::vector<RoutedVia> routed_vias(DesignState& design, const NumberForm& form) {
+void routed_vias(DesignState& design, const NumberForm& form, std::vector<RoutedVia>& vias) {
   const bool basic = form.profile == OutputProfile::basic;
   std::unordered_map<const PadStyle*, bool> copper_by_style;
-  std::vector<RoutedVia> vias;
   for (const BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {
     if (pad->style == nullptr) continue;
     if (basic) {
@@ -180,7 +222,6 @@ std::vector<RoutedVia> routed_vias(DesignState& design, const NumberForm& form) 
     via.at = design_point(form, pad->position != nullptr ? *pad->position : Point{});
     vias.push_back(via);
   }
-  return vias;
 }
 
 // Items without a net and items of nets that must not be ripped up stay as
@@ -192,9 +233,14 @@ bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0;
 
 GridGroup wire_group(const Layer* layer, const Net* net) { return GridGroup{layer, net, 0}; }
 
-GridGroup design_wire_group(const LayersByNumber& layers, const Shape& shape) {
-  return wire_group(layers.at(shape.layer), shape.net);
+GridGroup wire_group(const RoutedWire& wire) { return wire_group(wire.layer, wire.shape->net); }
+
+// The grids may give ids of other groups; these are passed over.
+bool in_group(const SessionCopper& piece, const GridGroup& group) {
+  return wire_group(piece.layer, piece.net) == group;
 }
+
+bool in_group(const RoutedWire& wire, const GridGroup& group) { return wire_group(wire) == group; }
 
 // The session indexed by the points its figures are found near.
 struct SessionIndex {
@@ -217,6 +263,7 @@ struct SessionIndex {
     for (const SessionCopper& piece : copper) points += piece.points.size();
     segment_ends.reserve(2 * points);
     for (uint32_t id = 0; id < copper.size(); ++id) add(id);
+    for (PointGrid* grid : {&segment_ends, &arc_ends, &poly_corners, &via_places}) grid->seal();
   }
 
   void add(uint32_t id) {
@@ -269,7 +316,8 @@ bool segment_is_held(const SessionIndex& session, const GridGroup& group, const 
   query_near(session.segment_ends, group, a, session.tolerance, [&](uint32_t id) {
     if (held) return;
     const SessionSegment& segment = session.segments[id];
-    held = width_agrees(wire, session.copper[segment.copper].width, session.tolerance) &&
+    held = in_group(session.copper[segment.copper], group) &&
+           width_agrees(wire, session.copper[segment.copper].width, session.tolerance) &&
            ends_agree(a, b, segment.a, segment.b, session.tolerance);
   });
   return held;
@@ -307,7 +355,9 @@ bool arc_is_held(const SessionIndex& session, const GridGroup& group, const Rout
   if (wire.points.empty()) return false;
   bool held = false;
   query_near(session.arc_ends, group, wire.points.front(), session.tolerance, [&](uint32_t id) {
-    if (!held) held = arc_matches(wire, session.copper[id], session.tolerance);
+    if (!held)
+      held = in_group(session.copper[id], group) &&
+             arc_matches(wire, session.copper[id], session.tolerance);
   });
   return held;
 }
@@ -316,14 +366,15 @@ bool polygon_is_held(const SessionIndex& session, const GridGroup& group, const 
   if (wire.points.empty()) return false;
   bool held = false;
   query_near(session.poly_corners, group, wire.points.front(), session.tolerance, [&](uint32_t id) {
-    if (!held) held = polygons_agree(wire.points, session.copper[id].points, session.tolerance);
+    if (!held)
+      held = in_group(session.copper[id], group) &&
+             polygons_agree(wire.points, session.copper[id].points, session.tolerance);
   });
   return held;
 }
 
-bool wire_is_held(const SessionIndex& session, const LayersByNumber& layers,
-                  const RoutedWire& wire) {
-  const GridGroup group = design_wire_group(layers, *wire.shape);
+bool wire_is_held(const SessionIndex& session, const RoutedWire& wire) {
+  const GridGroup group = wire_group(wire);
   switch (wire.shape->kind) {
     case shape_path:
       return path_is_held_by_segments(session, group, wire) || arc_is_held(session, group, wire);
@@ -340,16 +391,35 @@ bool via_is_held(const SessionIndex& session, const RoutedVia& via) {
   bool held = false;
   const GridGroup group{via.pad->style, via.pad->net, 0};
   query_near(session.via_places, group, via.at, session.tolerance, [&](uint32_t id) {
-    if (!held) held = points_agree(via.at, session.copper[id].points[0], session.tolerance);
+    const SessionCopper& piece = session.copper[id];
+    if (!held)
+      held = piece.style == via.pad->style && piece.net == via.pad->net &&
+             points_agree(via.at, piece.points[0], session.tolerance);
   });
   return held;
 }
 
 // Marks every routed item that goes, lists it in the plan and counts.
-void decide_routed_items(const SessionIndex& session, const LayersByNumber& layers,
-                         RoutedCopper& routed, MergePlan& plan) {
-  for (RoutedWire& wire : routed.wires) {
-    wire.kept = !may_go(wire.shape->net) || wire_is_held(session, layers, wire);
+// How many items ahead the loops over items ask for the grid slots that
+// their queries will read: the slots are far apart in memory.
+constexpr size_t prefetch_distance = 64;
+
+void prefetch_wire(const SessionIndex& session, const RoutedWire& wire) {
+  if (wire.points.empty()) return;
+  const GridGroup group = wire_group(wire);
+  const PointGrid& grid =
+      wire.shape->kind == shape_path ? session.segment_ends
+      : wire.shape->kind == shape_qarc ? session.arc_ends
+                                       : session.poly_corners;
+  grid.prefetch(group, wire.points.front().written);
+}
+
+void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, MergePlan& plan) {
+  for (size_t i = 0; i < routed.wires.size(); ++i) {
+    if (i + prefetch_distance < routed.wires.size())
+      prefetch_wire(session, routed.wires[i + prefetch_distance]);
+    RoutedWire& wire = routed.wires[i];
+    wire.kept = !may_go(wire.shape->net) || wire_is_held(session, wire);
     if (wire.kept) {
       ++plan.counts.wires_kept;
     } else {
@@ -391,7 +461,7 @@ struct KeptIndex {
   PointGrid polygon_corners;
   PointGrid via_places;
 
-  KeptIndex(const RoutedCopper& items, const LayersByNumber& layers, double tol, double cell)
+  KeptIndex(const RoutedCopper& items, double tol, double cell)
       : routed(items),
         tolerance(tol),
         segment_cells(cell),
@@ -403,9 +473,10 @@ struct KeptIndex {
     segment_cells.reserve(2 * points);
     via_places.reserve(routed.vias.size());
     for (uint32_t id = 0; id < routed.wires.size(); ++id)
-      if (routed.wires[id].kept) add_wire(layers, id);
+      if (routed.wires[id].kept) add_wire(id);
     for (uint32_t id = 0; id < routed.vias.size(); ++id)
       if (routed.vias[id].kept) add_via(id);
+    for (PointGrid* grid : {&segment_cells, &arc_ends, &polygon_corners, &via_places}) grid->seal();
   }
 
   void add_point(PointGrid& grid, const GridGroup& group, const DesignPoint& point, uint32_t id) {
@@ -428,9 +499,9 @@ struct KeptIndex {
       long_segments[group].push_back(id);
   }
 
-  void add_wire(const LayersByNumber& layers, uint32_t id) {
+  void add_wire(uint32_t id) {
     const RoutedWire& wire = routed.wires[id];
-    const GridGroup group = design_wire_group(layers, *wire.shape);
+    const GridGroup group = wire_group(wire);
     if (wire.points.empty()) return;
     switch (wire.shape->kind) {
       case shape_path:
@@ -485,7 +556,8 @@ bool segment_covers(const KeptIndex& kept, const KeptSegment& segment, const Ses
   const RoutedWire& wire = kept.routed.wires[segment.wire];
   const DesignPoint& p = wire.points[segment.first_point];
   const DesignPoint& q = wire.points[segment.first_point + 1];
-  return width_agrees(wire, piece.width, kept.tolerance) && lies_on(a, p, q, kept.tolerance) &&
+  return wire.layer == piece.layer && wire.shape->net == piece.net &&
+         width_agrees(wire, piece.width, kept.tolerance) && lies_on(a, p, q, kept.tolerance) &&
          lies_on(b, p, q, kept.tolerance);
 }
 
@@ -511,7 +583,10 @@ bool qarc_is_held(const KeptIndex& kept, const SessionCopper& piece) {
   bool held = false;
   kept.arc_ends.query(wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance,
                       [&](uint32_t id) {
-                        if (!held) held = arc_matches(kept.routed.wires[id], piece, kept.tolerance);
+                        const RoutedWire& wire = kept.routed.wires[id];
+                        if (!held)
+                          held = in_group(wire, wire_group(piece.layer, piece.net)) &&
+                                 arc_matches(wire, piece, kept.tolerance);
                       });
   return held;
 }
@@ -521,8 +596,10 @@ bool poly_is_held(const KeptIndex& kept, const SessionCopper& piece) {
   bool held = false;
   kept.polygon_corners.query(
       wire_group(piece.layer, piece.net), piece.points[0], kept.tolerance, [&](uint32_t id) {
+        const RoutedWire& wire = kept.routed.wires[id];
         if (!held)
-          held = polygons_agree(kept.routed.wires[id].points, piece.points, kept.tolerance);
+          held = in_group(wire, wire_group(piece.layer, piece.net)) &&
+                 polygons_agree(wire.points, piece.points, kept.tolerance);
       });
   return held;
 }
@@ -531,7 +608,10 @@ bool via_is_kept_there(const KeptIndex& kept, const SessionCopper& piece) {
   bool there = false;
   kept.via_places.query(
       GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance, [&](uint32_t id) {
-        if (!there) there = points_agree(kept.routed.vias[id].at, piece.points[0], kept.tolerance);
+        const RoutedVia& via = kept.routed.vias[id];
+        if (!there)
+          there = via.pad->style == piece.style &&
+                  points_agree(via.at, piece.points[0], kept.tolerance);
       });
   return there;
 }
@@ -559,6 +639,15 @@ void add_path_entries(const KeptIndex& kept, const SessionScale& scale, const Se
     add_entry(plan, line_entry(piece.layer->layer_number, a, b,
                                session_number_text(scale, piece.item->width), piece.net->name));
   }
+}
+
+void prefetch_piece(const KeptIndex& kept, const SessionCopper& piece) {
+  if (piece.points.empty()) return;
+  const PointGrid* grids[] = {&kept.segment_cells, &kept.arc_ends, &kept.polygon_corners,
+                              &kept.via_places};
+  const GridGroup group = piece.kind == CopperKind::via ? GridGroup{piece.style, nullptr, 0}
+                                                        : wire_group(piece.layer, piece.net);
+  grids[static_cast<int>(piece.kind)]->prefetch(group, piece.points.front());
 }
 
 void add_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
@@ -592,14 +681,19 @@ void plan_copper(const DesignState& design, const Session& session, const MergeN
   // caches, which is why it takes the design as writable; no record changes.
   DesignState& cached = const_cast<DesignState&>(design);
   const NumberForm form = number_form(design, names.profile);
-  const std::vector<SessionCopper> copper =
-      resolve_session(session, names, scale, session_file_name, report);
-  const LayersByNumber layers = layers_by_number(design);
-  RoutedCopper routed{routed_wires(design, form), routed_vias(cached, form)};
+  SessionCopperList session_copper;
+  resolve_session(session, names, scale, session_file_name, session_copper, report);
+  const std::vector<SessionCopper>& copper = session_copper.pieces;
+  RoutedCopper routed;
+  routed_wires(design, form, routed);
+  routed_vias(cached, form, routed.vias);
   {
     const SessionIndex held_by(copper, scale.tolerance);
-    decide_routed_items(held_by, layers, routed, plan);
+    decide_routed_items(held_by, routed, plan);
   }
-  const KeptIndex kept(routed, layers, scale.tolerance, segment_cell_size(routed, scale.tolerance));
-  for (const SessionCopper& piece : copper) add_entries(kept, scale, piece, plan);
+  const KeptIndex kept(routed, scale.tolerance, segment_cell_size(routed, scale.tolerance));
+  for (size_t i = 0; i < copper.size(); ++i) {
+    if (i + prefetch_distance < copper.size()) prefetch_piece(kept, copper[i + prefetch_distance]);
+    add_entries(kept, scale, copper[i], plan);
+  }
 }

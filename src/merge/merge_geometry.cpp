@@ -10,8 +10,8 @@ namespace {
 
 constexpr double half_turn_degrees = 180.0;
 constexpr double pi = 3.14159265358979323846;
-// Cell numbers stay well inside 64 bits.
-constexpr double cell_limit = 1e15;
+// How many inserts ahead seal() asks for the slots it will write.
+constexpr size_t prefetch_distance = 16;
 
 double distance_to_segment(const Vec& p, const Vec& a, const Vec& b) {
   const double dx = b.x - a.x;
@@ -48,17 +48,6 @@ double normal_angle(double degrees) {
   return angle;
 }
 
-// A 64-bit finaliser that spreads every input bit over the whole hash.
-uint64_t spread(uint64_t value) {
-  value ^= value >> 30;
-  value *= 0xBF58476D1CE4E5B9ull;
-  value ^= value >> 27;
-  value *= 0x94D049BB133111EBull;
-  value ^= value >> 31;
-  return value;
-}
-
-uint64_t mix(uint64_t hash, uint64_t value) { return spread(hash ^ spread(value)); }
 
 }  // namespace
 
@@ -72,6 +61,12 @@ bool points_agree(const DesignPoint& design, const Vec& session, double toleranc
 }
 
 bool lies_on(const Vec& point, const Vec& a, const Vec& b, double tolerance) {
+  // A point more than twice the tolerance outside the segment's box is far
+  // from it whatever the rounding of the distance; most candidates are.
+  const double margin = 2.0 * tolerance;
+  if (point.x < std::fmin(a.x, b.x) - margin || point.x > std::fmax(a.x, b.x) + margin ||
+      point.y < std::fmin(a.y, b.y) - margin || point.y > std::fmax(a.y, b.y) + margin)
+    return false;
   return distance_to_segment(point, a, b) <= tolerance;
 }
 
@@ -86,7 +81,10 @@ bool ends_agree(const DesignPoint& a, const DesignPoint& b, const Vec& c, const 
          (points_agree(a, d, tolerance) && points_agree(b, c, tolerance));
 }
 
-bool polygons_agree(std::vector<DesignPoint> design, std::vector<Vec> session, double tolerance) {
+bool polygons_agree(std::span<const DesignPoint> design_corners, std::span<const Vec> session_corners,
+                    double tolerance) {
+  std::vector<DesignPoint> design(design_corners.begin(), design_corners.end());
+  std::vector<Vec> session(session_corners.begin(), session_corners.end());
   drop_closing_corner(design, [&](const DesignPoint& a, const DesignPoint& b) {
     return points_agree(a, b.value, tolerance) || points_agree(a, b.written, tolerance);
   });
@@ -114,7 +112,7 @@ ArcAngles arc_angles(const Vec& centre, const Vec& first, const Vec& second) {
   return ArcAngles{false, b, from_second};
 }
 
-bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, const Vec& first,
+bool path_follows_arc(std::span<const DesignPoint> path, const Vec& centre, const Vec& first,
                       const Vec& second, double tolerance) {
   if (path.size() < 3) return false;
   const DesignPoint& head = path.front();
@@ -143,52 +141,41 @@ bool path_follows_arc(const std::vector<DesignPoint>& path, const Vec& centre, c
   return true;
 }
 
-size_t GridGroupHash::operator()(const GridGroup& group) const {
-  uint64_t hash = reinterpret_cast<uintptr_t>(group.first);
-  hash = mix(hash, reinterpret_cast<uintptr_t>(group.second));
-  return static_cast<size_t>(mix(hash, static_cast<uint64_t>(group.layer)));
+void PointGrid::fetch_ahead(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
 }
 
-size_t PointGrid::KeyHash::operator()(const Key& key) const {
-  uint64_t hash = GridGroupHash()(key.group);
-  hash = mix(hash, static_cast<uint64_t>(key.x) * 0x9E3779B97F4A7C15ull);
-  return static_cast<size_t>(mix(hash, static_cast<uint64_t>(key.y)));
-}
-
-bool PointGrid::cell_of(double value, int64_t& cell) const {
-  const double scaled = std::floor(value / cell_);
-  if (!std::isfinite(scaled) || std::fabs(scaled) > cell_limit) return false;
-  cell = static_cast<int64_t>(scaled);
-  return true;
-}
-
-void PointGrid::insert_in_cell(const Key& key, uint32_t id) {
-  auto [slot, inserted] = heads_.try_emplace(key, no_node);
-  // A segment walked cell by cell meets most cells more than once.
-  if (!inserted && nodes_[slot->second].id == id) return;
-  nodes_.push_back(Node{id, slot->second});
-  slot->second = static_cast<uint32_t>(nodes_.size() - 1);
+void PointGrid::insert_in_cell(uint64_t group_hash, int64_t x, int64_t y, uint32_t id) {
+  const uint64_t hash = cell_hash(group_hash, x, y);
+  // A segment walked cell by cell meets most cells more than once in a row.
+  if (!pending_ids_.empty() && pending_ids_.back() == id && pending_hashes_.back() == hash) return;
+  pending_hashes_.push_back(hash);
+  pending_ids_.push_back(id);
 }
 
 void PointGrid::reserve(size_t ids) {
-  heads_.reserve(ids);
-  nodes_.reserve(ids);
+  pending_hashes_.reserve(ids);
+  pending_ids_.reserve(ids);
 }
 
 void PointGrid::insert(const GridGroup& group, const Vec& point, uint32_t id) {
-  Key key{group, 0, 0};
-  if (!cell_of(point.x, key.x) || !cell_of(point.y, key.y)) return;
-  insert_in_cell(key, id);
+  int64_t x = 0;
+  int64_t y = 0;
+  if (!cell_of(point.x, x) || !cell_of(point.y, y)) return;
+  insert_in_cell(hash_of(group), x, y, id);
 }
 
-void PointGrid::insert_box(const GridGroup& group, const Vec& low, const Vec& high, uint32_t id) {
-  Key from{group, 0, 0};
-  Key to{group, 0, 0};
-  if (!cell_of(low.x, from.x) || !cell_of(low.y, from.y) || !cell_of(high.x, to.x) ||
-      !cell_of(high.y, to.y))
+void PointGrid::insert_box(uint64_t group_hash, const Vec& low, const Vec& high, uint32_t id) {
+  int64_t from_x = 0, from_y = 0, to_x = 0, to_y = 0;
+  if (!cell_of(low.x, from_x) || !cell_of(low.y, from_y) || !cell_of(high.x, to_x) ||
+      !cell_of(high.y, to_y))
     return;
-  for (int64_t x = from.x; x <= to.x; ++x)
-    for (int64_t y = from.y; y <= to.y; ++y) insert_in_cell(Key{group, x, y}, id);
+  for (int64_t x = from_x; x <= to_x; ++x)
+    for (int64_t y = from_y; y <= to_y; ++y) insert_in_cell(group_hash, x, y, id);
 }
 
 // The segment is walked in pieces of at most a cell; each piece's box,
@@ -199,13 +186,38 @@ bool PointGrid::insert_segment(const GridGroup& group, const Vec& a, const Vec& 
   const double pieces = std::ceil(length / cell_);
   if (!std::isfinite(pieces) || pieces > static_cast<double>(most)) return false;
   const int64_t count = std::max<int64_t>(1, static_cast<int64_t>(pieces));
+  const uint64_t group_hash = hash_of(group);
   for (int64_t k = 0; k < count; ++k) {
     const double t0 = static_cast<double>(k) / static_cast<double>(count);
     const double t1 = static_cast<double>(k + 1) / static_cast<double>(count);
     const Vec p{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0};
     const Vec q{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
-    insert_box(group, Vec{std::fmin(p.x, q.x) - reach, std::fmin(p.y, q.y) - reach},
+    insert_box(group_hash, Vec{std::fmin(p.x, q.x) - reach, std::fmin(p.y, q.y) - reach},
                Vec{std::fmax(p.x, q.x) + reach, std::fmax(p.y, q.y) + reach}, id);
   }
   return true;
+}
+
+// Linear probing into a table of at least twice as many slots as inserts.
+// An insert whose id is the largest id is not indexed: that value marks a
+// free slot (the users' ids count records, which never come near it).
+void PointGrid::seal() {
+  const size_t count = pending_ids_.size();
+  size_t size = 2;
+  while (size < 2 * count) size *= 2;
+  mask_ = size - 1;
+  slots_.assign(size, Slot{0, no_id});
+  for (size_t i = 0; i < count; ++i) {
+#if defined(__GNUC__)
+    if (i + prefetch_distance < count)
+      __builtin_prefetch(&slots_[static_cast<size_t>(pending_hashes_[i + prefetch_distance] & mask_)]);
+#endif
+    const uint64_t hash = pending_hashes_[i];
+    if (pending_ids_[i] == no_id) continue;
+    size_t at = static_cast<size_t>(hash & mask_);
+    while (slots_[at].id != no_id) at = (at + 1) & mask_;
+    slots_[at] = Slot{static_cast<uint32_t>(hash >> 32), pending_ids_[i]};
+  }
+  pending_hashes_ = std::vector<uint64_t>();
+  pending_ids_ = std::vector<uint32_t>();
 }

@@ -103,14 +103,33 @@ bool maps(const NameMap<Record>& map, const std::string& text) {
   return map.find(text) != map.end();
 }
 
-std::optional<UnmappedName> unmapped_in_item(const SessionItem& item, const MergeNames& names) {
+// The last name looked up in a map and whether it maps: the items of a net
+// mostly name the same layer or padstack one after another.
+struct LastLookup {
+  const std::string* name = nullptr;
+  bool found = false;
+};
+
+template <class Record>
+bool maps_as_last(const NameMap<Record>& map, const std::string& text, LastLookup& last) {
+  if (last.name == nullptr || *last.name != text) last = LastLookup{&text, maps(map, text)};
+  return last.found;
+}
+
+struct ItemLookups {
+  LastLookup layer;
+  LastLookup padstack;
+};
+
+std::optional<UnmappedName> unmapped_in_item(const SessionItem& item, const MergeNames& names,
+                                             ItemLookups& last) {
   if (item.kind == item_via) {
-    if (!maps(names.padstacks, item.padstack))
+    if (!maps_as_last(names.padstacks, item.padstack, last.padstack))
       return UnmappedName{"via padstack", item.padstack, item.place};
     return std::nullopt;
   }
   // A figure that cannot be carried back is only warned about.
-  if (item.figure != figure_other && !maps(names.layers, item.layer))
+  if (item.figure != figure_other && !maps_as_last(names.layers, item.layer, last.layer))
     return UnmappedName{"layer", item.layer, item.place};
   return std::nullopt;
 }
@@ -125,8 +144,9 @@ std::vector<UnmappedName> unmapped_names(const Session& session, const MergeName
   for (const SessionNet& net : session.nets) {
     if (is_free_pad_net(names, net)) continue;
     if (!maps(names.nets, net.name)) unmapped.push_back(UnmappedName{"net", net.name, net.place});
+    ItemLookups last;
     for (const SessionItem& item : net.items)
-      if (auto name = unmapped_in_item(item, names)) unmapped.push_back(std::move(*name));
+      if (auto name = unmapped_in_item(item, names, last)) unmapped.push_back(std::move(*name));
   }
   return unmapped;
 }

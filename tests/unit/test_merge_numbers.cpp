@@ -1,11 +1,18 @@
 // Tests of session numbers in file units: exact texts where the unit is the
 // file unit and the step count a power of ten, six rounded decimals
-// elsewhere, and the tolerance of one step.
+// elsewhere, and the tolerance of one step; and the design file's numbers
+// read back.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "merge/merge_numbers.h"
+#include "merge/merge_written.h"
+#include "writer/basic_profile.h"
 #include "session/session_records.h"
 
 namespace {
@@ -86,3 +93,30 @@ TEST(SessionNumbers, RefusedResolutions) {
 }
 
 }  // namespace
+
+// The number the basic form writes for a design value, read back, must be
+// the number its text says, also where the value lies within a hair of a
+// half step, is whole, negative, tiny or huge.
+TEST(WrittenNumbers, BasicValueIsItsText) {
+  std::vector<float> values = {0.0f,      -0.0f,     0.005f,     -0.005f,   0.015f,
+                               0.125f,    -2.675f,   1234.565f,  26777.67f, 99999.995f,
+                               1e-7f,     1e12f,     3.4e38f,    -1e20f,    0.3f};
+  uint32_t state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1664525u + 1013904223u;
+    const float base = static_cast<float>(state % 10000000u) / 1000.0f;
+    values.push_back(i % 2 == 0 ? base : -base);
+    values.push_back(std::nextafter(base, 1e9f));
+  }
+  for (int32_t decimals : {0, 1, 2, 3, 5}) {
+    const NumberForm form{OutputProfile::basic, decimals};
+    for (float value : values) {
+      char digits[basic_number_capacity];
+      char* end = format_basic_number(digits, digits + sizeof digits, value, decimals);
+      double read = 0.0;
+      std::from_chars(digits, end, read);
+      EXPECT_EQ(written_value(form, value), read)
+          << std::string(digits, static_cast<size_t>(end - digits)) << " for " << value << " at " << decimals;
+    }
+  }
+}
