@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -112,8 +114,82 @@ char* trim_fraction(char* first, char* end) {
   return end;
 }
 
-// Whole values below this have an exact int64 and take the short path.
-constexpr double whole_limit = 1e15;
+// The short path forms the digits from the float's own bits with 64-bit
+// integers: the mantissa (below 2^24) times 10^decimals stays below 2^61 up
+// to this many decimals, and whole values with up to this binary exponent
+// stay below 2^63.
+constexpr int short_path_decimals = 11;
+constexpr int short_path_whole_exponent = 39;
+
+constexpr std::array<uint64_t, short_path_decimals + 1> powers_of_ten = [] {
+  std::array<uint64_t, short_path_decimals + 1> powers{};
+  uint64_t power = 1;
+  for (uint64_t& slot : powers) {
+    slot = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The value rounded to `decimals` decimals as a count of 10^-decimals steps:
+// the exact binary value scaled, then rounded to the nearest step, a tie to
+// the even step, as "%.*f" rounds. `mantissa` times 2^-shift is the value's
+// magnitude, shift above 0.
+uint64_t rounded_steps(uint64_t mantissa, int shift, int decimals) {
+  const uint64_t scaled = mantissa * powers_of_ten[static_cast<size_t>(decimals)];
+  // The scaled value lies below 2^61, so below half a step from here on.
+  if (shift > 61) return 0;
+  uint64_t steps = scaled >> shift;
+  const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (steps & 1) != 0)) ++steps;
+  return steps;
+}
+
+// Writes a count of 10^-decimals steps as a decimal number without zeros
+// after the point and without a point left last; no sign when it is zero.
+char* write_steps(char* first, char* last, bool negative, uint64_t steps, int decimals) {
+  while (decimals > 0 && steps % 10 == 0) {
+    steps /= 10;
+    --decimals;
+  }
+  if (steps == 0) {
+    *first = '0';
+    return first + 1;
+  }
+  if (negative) *first++ = '-';
+  const uint64_t unit = powers_of_ten[static_cast<size_t>(decimals)];
+  char* end = std::to_chars(first, last, steps / unit).ptr;
+  if (decimals == 0) return end;
+  *end++ = '.';
+  uint64_t fraction = steps % unit;
+  for (int place = decimals; place > 0; --place) {
+    end[place - 1] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return end + decimals;
+}
+
+// The basic form of a finite float from its bits, where the integers hold
+// it; null when they do not and the general path must form it.
+char* format_short_basic_number(char* first, char* last, float value, int decimals) {
+  if (decimals > short_path_decimals) return nullptr;
+  const auto bits = std::bit_cast<uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const int stored_exponent = static_cast<int>((bits >> 23) & 0xFF);
+  uint64_t mantissa = bits & 0x7FFFFFu;
+  int exponent = -149;  // of a subnormal float's mantissa
+  if (stored_exponent != 0) {
+    mantissa |= uint64_t{1} << 23;
+    exponent = stored_exponent - 150;
+  }
+  if (exponent >= 0) {
+    if (exponent > short_path_whole_exponent) return nullptr;
+    return write_steps(first, last, negative, mantissa << exponent, 0);
+  }
+  return write_steps(first, last, negative, rounded_steps(mantissa, -exponent, decimals),
+                     decimals);
+}
 
 }  // namespace
 
@@ -178,12 +254,8 @@ void put_stored_text(DesignStream& stream, std::string_view text) {
 char* format_basic_number(char* first, char* last, float value, int decimals) {
   const double widened = static_cast<double>(value);
   if (!std::isfinite(widened)) return format_g(first, last, value);
-  if (std::fabs(widened) < whole_limit) {
-    const auto whole = static_cast<long long>(widened);
-    // Also catches a negative zero, which the integer writes as "0".
-    if (static_cast<double>(whole) == widened) return std::to_chars(first, last, whole).ptr;
-  }
   const int precision = std::clamp(decimals, 0, max_basic_decimals);
+  if (char* end = format_short_basic_number(first, last, value, precision)) return end;
   const auto result =
       std::to_chars(first, last, widened, std::chars_format::fixed, precision);
   if (result.ec != std::errc()) return first;
