@@ -119,6 +119,8 @@ char* trim_fraction(char* first, char* end) {
 // to this many decimals, and whole values with up to this binary exponent
 // stay below 2^63.
 constexpr int short_path_decimals = 11;
+// Whole values below this have an exact int64 and are written as one.
+constexpr double whole_limit = 1e15;
 constexpr int short_path_whole_exponent = 39;
 
 constexpr std::array<uint64_t, short_path_decimals + 1> powers_of_ten = [] {
@@ -191,6 +193,22 @@ char* format_short_basic_number(char* first, char* last, float value, int decima
                      decimals);
 }
 
+// A whole value below whole_limit. Below a million "%g" writes the same
+// digits, in its fast way; a zero of either sign is "0".
+char* write_whole(char* first, char* last, long long whole, float value) {
+  if (whole == 0) {
+    *first = '0';
+    return first + 1;
+  }
+  if (whole > -1000000 && whole < 1000000) return format_g(first, last, value);
+  return std::to_chars(first, last, whole).ptr;
+}
+
+// The rest of the basic number form, kept out of line so that the whole
+// values, nearly all of a design's numbers, take a short call.
+[[gnu::noinline]] char* format_fractional_basic_number(char* first, char* last, float value,
+                                                       int decimals);
+
 }  // namespace
 
 bool is_reserved_word(std::string_view word) {
@@ -254,6 +272,17 @@ void put_stored_text(DesignStream& stream, std::string_view text) {
 char* format_basic_number(char* first, char* last, float value, int decimals) {
   const double widened = static_cast<double>(value);
   if (!std::isfinite(widened)) return format_g(first, last, value);
+  if (std::fabs(widened) < whole_limit) {
+    const auto whole = static_cast<long long>(widened);
+    if (static_cast<double>(whole) == widened) return write_whole(first, last, whole, value);
+  }
+  return format_fractional_basic_number(first, last, value, decimals);
+}
+
+namespace {
+
+char* format_fractional_basic_number(char* first, char* last, float value, int decimals) {
+  const double widened = static_cast<double>(value);
   const int precision = std::clamp(decimals, 0, max_basic_decimals);
   if (char* end = format_short_basic_number(first, last, value, precision)) return end;
   const auto result =
@@ -262,22 +291,37 @@ char* format_basic_number(char* first, char* last, float value, int decimals) {
   return trim_fraction(first, result.ptr);
 }
 
+}  // namespace
+
 void append_basic_number(std::string& out, float value, int decimals) {
   char text[basic_number_capacity];
   char* end = format_basic_number(text, text + sizeof text, value, decimals);
   out.append(text, static_cast<size_t>(end - text));
 }
 
+namespace {
+
+// Nonzero whole values below a million have the same text in the basic form
+// as under "%g", so both profiles take the fast "%g" path for them.
+bool writes_as_g(const DesignStream& stream, float value) {
+  if (!is_basic(stream)) return true;
+  const double widened = static_cast<double>(value);
+  if (!(std::fabs(widened) < 1e6) || widened == 0) return false;
+  return static_cast<double>(static_cast<long>(widened)) == widened;
+}
+
+}  // namespace
+
 std::string_view number_text(NumberText& text, const DesignStream& stream, float value) {
-  char* end = is_basic(stream)
-                  ? format_basic_number(text.digits, text.digits + sizeof text.digits, value,
-                                        stream.decimals)
-                  : format_g(text.digits, text.digits + sizeof text.digits, value);
+  char* end = writes_as_g(stream, value)
+                  ? format_g(text.digits, text.digits + sizeof text.digits, value)
+                  : format_basic_number(text.digits, text.digits + sizeof text.digits, value,
+                                        stream.decimals);
   return {text.digits, static_cast<size_t>(end - text.digits)};
 }
 
 void put_number(DesignStream& stream, float value) {
-  if (!is_basic(stream)) {
+  if (writes_as_g(stream, value)) {
     stream.out.put_g(value);
     return;
   }
