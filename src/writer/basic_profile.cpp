@@ -51,6 +51,7 @@ constexpr bool breaks_bare_name(char c) {
 // that a name is looked at in one pass.
 constexpr uint8_t breaks_bare = 1;
 constexpr uint8_t high_byte = 2;
+constexpr uint8_t dash = 4;
 
 constexpr std::array<uint8_t, 256> character_classes = [] {
   std::array<uint8_t, 256> classes{};
@@ -58,6 +59,7 @@ constexpr std::array<uint8_t, 256> character_classes = [] {
     const char c = static_cast<char>(code);
     if (breaks_bare_name(c)) classes[code] |= breaks_bare;
     if (code >= 0x80) classes[code] |= high_byte;
+    if (c == '-') classes[code] |= dash;
   }
   return classes;
 }();
@@ -75,15 +77,16 @@ bool needs_quotes_anywhere(std::string_view name, uint8_t classes) {
   return name.empty() || name.front() == '"' || (classes & breaks_bare) != 0;
 }
 
-// The quotes a name that needs none anywhere still needs where `rule` holds.
-bool rule_needs_quotes(std::string_view name, NameRule rule) {
+// The quotes a name that needs none anywhere still needs where `rule` holds;
+// `classes` are those of the name's characters.
+bool rule_needs_quotes(std::string_view name, uint8_t classes, NameRule rule) {
   switch (rule) {
     case NameRule::general:
       return false;
     case NameRule::via_list:
       return starts_like_number(name.front()) || is_reserved_word(name);
     case NameRule::pin_component:
-      return name.find('-') != std::string_view::npos;
+      return (classes & dash) != 0;
   }
   return false;
 }
@@ -218,7 +221,8 @@ bool is_reserved_word(std::string_view word) {
 }
 
 bool needs_double_quotes(std::string_view name, NameRule rule) {
-  return needs_quotes_anywhere(name, classes_of(name)) || rule_needs_quotes(name, rule);
+  const uint8_t classes = classes_of(name);
+  return needs_quotes_anywhere(name, classes) || rule_needs_quotes(name, classes, rule);
 }
 
 void append_utf8(std::string& out, std::string_view text) {
@@ -227,7 +231,7 @@ void append_utf8(std::string& out, std::string_view text) {
 
 void append_basic_form(std::string& out, std::string_view name, NameRule rule) {
   const uint8_t classes = classes_of(name);
-  if (!needs_quotes_anywhere(name, classes) && !rule_needs_quotes(name, rule)) {
+  if (!needs_quotes_anywhere(name, classes) && !rule_needs_quotes(name, classes, rule)) {
     if ((classes & high_byte) == 0) {
       out.append(name);
     } else {
@@ -252,7 +256,7 @@ std::string_view output_name(DesignStream& stream, std::string& name, NameRule r
   if (!is_basic(stream)) return quote_name(stream, name);
   const uint8_t classes = classes_of(name);
   if ((classes & high_byte) == 0 && !needs_quotes_anywhere(name, classes) &&
-      !rule_needs_quotes(name, rule))
+      !rule_needs_quotes(name, classes, rule))
     return name;
   stream.quoted.clear();
   append_basic_form(stream.quoted, name, rule);
