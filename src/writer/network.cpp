@@ -91,11 +91,16 @@ PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode
 // the first one is waited for, so that the waits overlap.
 void find_instances_of(const DesignState& design, PinPadIndex& index, const Net& net) {
   index.instances.clear();
-  for (const NetNode* node = net.nodes; node != nullptr; node = node->next)
-    if (const void* start = comp_inst_lookup_start(design, node->comp_ref()))
-      __builtin_prefetch(start);
+  index.name_hashes.clear();
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
-    const CompInst* inst = find_comp_inst(design, node->comp_ref());
+    const size_t hash = comp_inst_name_hash(design, node->comp_ref());
+    index.name_hashes.push_back(hash);
+    if (const void* start = comp_inst_lookup_start_at(design, hash)) __builtin_prefetch(start);
+  }
+  size_t node_number = 0;
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
+    const CompInst* inst =
+        find_comp_inst_hashed(design, node->comp_ref(), index.name_hashes[node_number]);
     if (inst != nullptr) __builtin_prefetch(inst);
     index.instances.push_back(inst);
   }

@@ -42,6 +42,8 @@ struct PinPadIndex {
   std::unordered_map<std::pair<const void*, const void*>, PinFactsByName, PairHash> pins_by_kind;
   // The instances of the nodes of the net being written, in node order.
   std::vector<const CompInst*> instances;
+  // The hashes of those nodes' component names, in node order.
+  std::vector<size_t> name_hashes;
   // The text of the pin being written, kept to reuse its room.
   std::string pin_text;
 };
