@@ -196,15 +196,53 @@ char* format_short_basic_number(char* first, char* last, float value, int decima
                      decimals);
 }
 
-// A whole value below whole_limit. Below a million "%g" writes the same
-// digits, in its fast way; a zero of either sign is "0".
-char* write_whole(char* first, char* last, long long whole, float value) {
-  if (whole == 0) {
-    *first = '0';
-    return first + 1;
+// "00" to "99" one after the other.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
   }
-  if (whole > -1000000 && whole < 1000000) return format_g(first, last, value);
-  return std::to_chars(first, last, whole).ptr;
+  return pairs;
+}();
+
+int digit_count(uint64_t magnitude) {
+  int digits = 1;
+  for (; magnitude >= 10; magnitude /= 10) ++digits;
+  return digits;
+}
+
+// The decimal digits of the magnitude, two at a time from the end.
+char* write_magnitude(char* first, uint64_t magnitude) {
+  const int digits = magnitude < 10        ? 1
+                     : magnitude < 100     ? 2
+                     : magnitude < 1000    ? 3
+                     : magnitude < 10000   ? 4
+                     : magnitude < 100000  ? 5
+                     : magnitude < 1000000 ? 6
+                                           : digit_count(magnitude);
+  char* const end = first + digits;
+  char* at = end;
+  while (magnitude >= 100) {
+    const size_t pair = static_cast<size_t>(magnitude % 100);
+    magnitude /= 100;
+    at -= 2;
+    at[0] = digit_pairs[2 * pair];
+    at[1] = digit_pairs[2 * pair + 1];
+  }
+  if (magnitude >= 10) {
+    at[-2] = digit_pairs[2 * magnitude];
+    at[-1] = digit_pairs[2 * magnitude + 1];
+  } else {
+    at[-1] = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+// A whole value below whole_limit; a zero of either sign is "0".
+char* write_whole(char* first, long long whole) {
+  if (whole < 0) *first++ = '-';
+  return write_magnitude(first, static_cast<uint64_t>(whole < 0 ? -whole : whole));
 }
 
 // The rest of the basic number form, kept out of line so that the whole
@@ -278,7 +316,7 @@ char* format_basic_number(char* first, char* last, float value, int decimals) {
   if (!std::isfinite(widened)) return format_g(first, last, value);
   if (std::fabs(widened) < whole_limit) {
     const auto whole = static_cast<long long>(widened);
-    if (static_cast<double>(whole) == widened) return write_whole(first, last, whole, value);
+    if (static_cast<double>(whole) == widened) return write_whole(first, whole);
   }
   return format_fractional_basic_number(first, last, value, decimals);
 }
@@ -303,29 +341,16 @@ void append_basic_number(std::string& out, float value, int decimals) {
   out.append(text, static_cast<size_t>(end - text));
 }
 
-namespace {
-
-// Nonzero whole values below a million have the same text in the basic form
-// as under "%g", so both profiles take the fast "%g" path for them.
-bool writes_as_g(const DesignStream& stream, float value) {
-  if (!is_basic(stream)) return true;
-  const double widened = static_cast<double>(value);
-  if (!(std::fabs(widened) < 1e6) || widened == 0) return false;
-  return static_cast<double>(static_cast<long>(widened)) == widened;
-}
-
-}  // namespace
-
 std::string_view number_text(NumberText& text, const DesignStream& stream, float value) {
-  char* end = writes_as_g(stream, value)
-                  ? format_g(text.digits, text.digits + sizeof text.digits, value)
-                  : format_basic_number(text.digits, text.digits + sizeof text.digits, value,
-                                        stream.decimals);
+  char* end = is_basic(stream)
+                  ? format_basic_number(text.digits, text.digits + sizeof text.digits, value,
+                                        stream.decimals)
+                  : format_g(text.digits, text.digits + sizeof text.digits, value);
   return {text.digits, static_cast<size_t>(end - text.digits)};
 }
 
 void put_number(DesignStream& stream, float value) {
-  if (writes_as_g(stream, value)) {
+  if (!is_basic(stream)) {
     stream.out.put_g(value);
     return;
   }
