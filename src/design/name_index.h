@@ -45,6 +45,21 @@ class NameIndex {
     return slots_.data() + home(Hash()(key));
   }
 
+  // The hash a lookup of the key starts from, for a caller that looks up
+  // many keys in two passes: lookup_start_at in the first, to prefetch, and
+  // find_hashed in the second, so that each key is hashed once.
+  size_t hash_of(std::string_view key) const { return Hash()(key); }
+  const void* lookup_start_at(size_t hash) const {
+    if (used_ == 0) return nullptr;
+    return slots_.data() + home(hash);
+  }
+  // As find, with the key's hash_of, and leaving the last lookup as it was:
+  // a caller of this walks keys that rarely repeat.
+  Record* find_hashed(std::string_view key, size_t hash) const {
+    if (used_ == 0) return nullptr;
+    return slots_[slot_of(key, hash)].record;
+  }
+
   // Holds `record` (never null) for the key, replacing what it held before.
   void insert_or_assign(std::string_view key, Record* record) { put(key, record, true); }
   // Holds `record` (never null) for the key unless the key has one already.

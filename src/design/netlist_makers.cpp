@@ -30,6 +30,18 @@ const void* comp_inst_lookup_start(const DesignState& design, std::string_view n
   return design.comp_inst_by_key.lookup_start(name);
 }
 
+size_t comp_inst_name_hash(const DesignState& design, std::string_view name) {
+  return design.comp_inst_by_key.hash_of(name);
+}
+
+const void* comp_inst_lookup_start_at(const DesignState& design, size_t hash) {
+  return design.comp_inst_by_key.lookup_start_at(hash);
+}
+
+CompInst* find_comp_inst_hashed(const DesignState& design, std::string_view name, size_t hash) {
+  return design.comp_inst_by_key.find_hashed(name, hash);
+}
+
 Net* new_net(DesignState& design, std::string_view name) {
   return new_named_record(design, design.net_store, design.net_by_key, design.nets, name);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -49,6 +51,7 @@ constexpr bool breaks_bare_name(char c) {
 // that a name is looked at in one pass.
 constexpr uint8_t breaks_bare = 1;
 constexpr uint8_t high_byte = 2;
+constexpr uint8_t dash = 4;
 
 constexpr std::array<uint8_t, 256> character_classes = [] {
   std::array<uint8_t, 256> classes{};
@@ -56,6 +59,7 @@ constexpr std::array<uint8_t, 256> character_classes = [] {
     const char c = static_cast<char>(code);
     if (breaks_bare_name(c)) classes[code] |= breaks_bare;
     if (code >= 0x80) classes[code] |= high_byte;
+    if (c == '-') classes[code] |= dash;
   }
   return classes;
 }();
@@ -73,15 +77,16 @@ bool needs_quotes_anywhere(std::string_view name, uint8_t classes) {
   return name.empty() || name.front() == '"' || (classes & breaks_bare) != 0;
 }
 
-// The quotes a name that needs none anywhere still needs where `rule` holds.
-bool rule_needs_quotes(std::string_view name, NameRule rule) {
+// The quotes a name that needs none anywhere still needs where `rule` holds;
+// `classes` are those of the name's characters.
+bool rule_needs_quotes(std::string_view name, uint8_t classes, NameRule rule) {
   switch (rule) {
     case NameRule::general:
       return false;
     case NameRule::via_list:
       return starts_like_number(name.front()) || is_reserved_word(name);
     case NameRule::pin_component:
-      return name.find('-') != std::string_view::npos;
+      return (classes & dash) != 0;
   }
   return false;
 }
@@ -112,8 +117,138 @@ char* trim_fraction(char* first, char* end) {
   return end;
 }
 
-// Whole values below this have an exact int64 and take the short path.
+// The short path forms the digits from the float's own bits with 64-bit
+// integers: the mantissa (below 2^24) times 10^decimals stays below 2^61 up
+// to this many decimals, and whole values with up to this binary exponent
+// stay below 2^63.
+constexpr int short_path_decimals = 11;
+// Whole values below this have an exact int64 and are written as one.
 constexpr double whole_limit = 1e15;
+constexpr int short_path_whole_exponent = 39;
+
+constexpr std::array<uint64_t, short_path_decimals + 1> powers_of_ten = [] {
+  std::array<uint64_t, short_path_decimals + 1> powers{};
+  uint64_t power = 1;
+  for (uint64_t& slot : powers) {
+    slot = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The value rounded to `decimals` decimals as a count of 10^-decimals steps:
+// the exact binary value scaled, then rounded to the nearest step, a tie to
+// the even step, as "%.*f" rounds. `mantissa` times 2^-shift is the value's
+// magnitude, shift above 0.
+uint64_t rounded_steps(uint64_t mantissa, int shift, int decimals) {
+  const uint64_t scaled = mantissa * powers_of_ten[static_cast<size_t>(decimals)];
+  // The scaled value lies below 2^61, so below half a step from here on.
+  if (shift > 61) return 0;
+  uint64_t steps = scaled >> shift;
+  const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+  const uint64_t half = uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (steps & 1) != 0)) ++steps;
+  return steps;
+}
+
+// Writes a count of 10^-decimals steps as a decimal number without zeros
+// after the point and without a point left last; no sign when it is zero.
+char* write_steps(char* first, char* last, bool negative, uint64_t steps, int decimals) {
+  while (decimals > 0 && steps % 10 == 0) {
+    steps /= 10;
+    --decimals;
+  }
+  if (steps == 0) {
+    *first = '0';
+    return first + 1;
+  }
+  if (negative) *first++ = '-';
+  const uint64_t unit = powers_of_ten[static_cast<size_t>(decimals)];
+  char* end = std::to_chars(first, last, steps / unit).ptr;
+  if (decimals == 0) return end;
+  *end++ = '.';
+  uint64_t fraction = steps % unit;
+  for (int place = decimals; place > 0; --place) {
+    end[place - 1] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  return end + decimals;
+}
+
+// The basic form of a finite float from its bits, where the integers hold
+// it; null when they do not and the general path must form it.
+char* format_short_basic_number(char* first, char* last, float value, int decimals) {
+  if (decimals > short_path_decimals) return nullptr;
+  const auto bits = std::bit_cast<uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const int stored_exponent = static_cast<int>((bits >> 23) & 0xFF);
+  uint64_t mantissa = bits & 0x7FFFFFu;
+  int exponent = -149;  // of a subnormal float's mantissa
+  if (stored_exponent != 0) {
+    mantissa |= uint64_t{1} << 23;
+    exponent = stored_exponent - 150;
+  }
+  if (exponent >= 0) {
+    if (exponent > short_path_whole_exponent) return nullptr;
+    return write_steps(first, last, negative, mantissa << exponent, 0);
+  }
+  return write_steps(first, last, negative, rounded_steps(mantissa, -exponent, decimals),
+                     decimals);
+}
+
+// "00" to "99" one after the other.
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+int digit_count(uint64_t magnitude) {
+  int digits = 1;
+  for (; magnitude >= 10; magnitude /= 10) ++digits;
+  return digits;
+}
+
+// The decimal digits of the magnitude, two at a time from the end.
+char* write_magnitude(char* first, uint64_t magnitude) {
+  const int digits = magnitude < 10        ? 1
+                     : magnitude < 100     ? 2
+                     : magnitude < 1000    ? 3
+                     : magnitude < 10000   ? 4
+                     : magnitude < 100000  ? 5
+                     : magnitude < 1000000 ? 6
+                                           : digit_count(magnitude);
+  char* const end = first + digits;
+  char* at = end;
+  while (magnitude >= 100) {
+    const size_t pair = static_cast<size_t>(magnitude % 100);
+    magnitude /= 100;
+    at -= 2;
+    at[0] = digit_pairs[2 * pair];
+    at[1] = digit_pairs[2 * pair + 1];
+  }
+  if (magnitude >= 10) {
+    at[-2] = digit_pairs[2 * magnitude];
+    at[-1] = digit_pairs[2 * magnitude + 1];
+  } else {
+    at[-1] = static_cast<char>('0' + magnitude);
+  }
+  return end;
+}
+
+// A whole value below whole_limit; a zero of either sign is "0".
+char* write_whole(char* first, long long whole) {
+  if (whole < 0) *first++ = '-';
+  return write_magnitude(first, static_cast<uint64_t>(whole < 0 ? -whole : whole));
+}
+
+// The rest of the basic number form, kept out of line so that the whole
+// values, nearly all of a design's numbers, take a short call.
+[[gnu::noinline]] char* format_fractional_basic_number(char* first, char* last, float value,
+                                                       int decimals);
 
 }  // namespace
 
@@ -124,7 +259,8 @@ bool is_reserved_word(std::string_view word) {
 }
 
 bool needs_double_quotes(std::string_view name, NameRule rule) {
-  return needs_quotes_anywhere(name, classes_of(name)) || rule_needs_quotes(name, rule);
+  const uint8_t classes = classes_of(name);
+  return needs_quotes_anywhere(name, classes) || rule_needs_quotes(name, classes, rule);
 }
 
 void append_utf8(std::string& out, std::string_view text) {
@@ -133,7 +269,7 @@ void append_utf8(std::string& out, std::string_view text) {
 
 void append_basic_form(std::string& out, std::string_view name, NameRule rule) {
   const uint8_t classes = classes_of(name);
-  if (!needs_quotes_anywhere(name, classes) && !rule_needs_quotes(name, rule)) {
+  if (!needs_quotes_anywhere(name, classes) && !rule_needs_quotes(name, classes, rule)) {
     if ((classes & high_byte) == 0) {
       out.append(name);
     } else {
@@ -158,7 +294,7 @@ std::string_view output_name(DesignStream& stream, std::string& name, NameRule r
   if (!is_basic(stream)) return quote_name(stream, name);
   const uint8_t classes = classes_of(name);
   if ((classes & high_byte) == 0 && !needs_quotes_anywhere(name, classes) &&
-      !rule_needs_quotes(name, rule))
+      !rule_needs_quotes(name, classes, rule))
     return name;
   stream.quoted.clear();
   append_basic_form(stream.quoted, name, rule);
@@ -180,15 +316,24 @@ char* format_basic_number(char* first, char* last, float value, int decimals) {
   if (!std::isfinite(widened)) return format_g(first, last, value);
   if (std::fabs(widened) < whole_limit) {
     const auto whole = static_cast<long long>(widened);
-    // Also catches a negative zero, which the integer writes as "0".
-    if (static_cast<double>(whole) == widened) return std::to_chars(first, last, whole).ptr;
+    if (static_cast<double>(whole) == widened) return write_whole(first, whole);
   }
+  return format_fractional_basic_number(first, last, value, decimals);
+}
+
+namespace {
+
+char* format_fractional_basic_number(char* first, char* last, float value, int decimals) {
+  const double widened = static_cast<double>(value);
   const int precision = std::clamp(decimals, 0, max_basic_decimals);
+  if (char* end = format_short_basic_number(first, last, value, precision)) return end;
   const auto result =
       std::to_chars(first, last, widened, std::chars_format::fixed, precision);
   if (result.ec != std::errc()) return first;
   return trim_fraction(first, result.ptr);
 }
+
+}  // namespace
 
 void append_basic_number(std::string& out, float value, int decimals) {
   char text[basic_number_capacity];

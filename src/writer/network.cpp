@@ -91,11 +91,16 @@ PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode
 // the first one is waited for, so that the waits overlap.
 void find_instances_of(const DesignState& design, PinPadIndex& index, const Net& net) {
   index.instances.clear();
-  for (const NetNode* node = net.nodes; node != nullptr; node = node->next)
-    if (const void* start = comp_inst_lookup_start(design, node->comp_ref()))
-      __builtin_prefetch(start);
+  index.name_hashes.clear();
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
-    const CompInst* inst = find_comp_inst(design, node->comp_ref());
+    const size_t hash = comp_inst_name_hash(design, node->comp_ref());
+    index.name_hashes.push_back(hash);
+    if (const void* start = comp_inst_lookup_start_at(design, hash)) __builtin_prefetch(start);
+  }
+  size_t node_number = 0;
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
+    const CompInst* inst =
+        find_comp_inst_hashed(design, node->comp_ref(), index.name_hashes[node_number]);
     if (inst != nullptr) __builtin_prefetch(inst);
     index.instances.push_back(inst);
   }
@@ -105,13 +110,12 @@ bool pad_needs_fanout(const PatternPad* pad, const std::vector<int16_t>& planes)
   return !planes.empty() && pad != nullptr && !style_reaches_planes(pad->style, planes);
 }
 
-std::string pin_text_of(const NetNode& node) {
-  std::string text;
-  text.reserve(node.comp_ref().size() + 1 + node.pin_ref().size());
+// "component-pin" into `text`, which keeps its room from node to node.
+void form_pin_text(const NetNode& node, std::string& text) {
+  text.clear();
   text += node.comp_ref();
   text += '-';
   text += node.pin_ref();
-  return text;
 }
 
 bool pad_has_copper(DesignState& design, PinPadIndex& index, const PatternPad& pad) {
@@ -127,26 +131,38 @@ bool pin_has_copper(DesignState& design, PinPadIndex& index, PinFacts& facts) {
   return facts.copper == 1;
 }
 
-// The pin reference of a node in the basic form: the component and the pin
-// named exactly as the placement and the image name them, each in its basic
-// form (a "-" in the component part would split the reference there). Empty
-// when the node lands on a pad without copper, which has no pin to name.
-std::string basic_pin_text(DesignState& design, PinPadIndex& index, const NetNode& node,
-                           const PinLanding& landing) {
-  std::string_view component = node.comp_ref();
-  std::string_view pin = node.pin_ref();
-  if (landing.pad() != nullptr) {
-    if (!pin_has_copper(design, index, *landing.facts)) return {};
-    component = landing.inst->name;
-    if (const std::string* mapped = landing.facts->mapped_pin) pin = *mapped;
-  }
-  std::string text;
-  append_basic_form(text, component, NameRule::pin_component);
-  text += '-';
-  append_basic_form(text, pin, NameRule::general);
-  return text;
+// The basic form of the pin name the image gives the pad, formed once per
+// pin of a kind of instance.
+std::string_view basic_mapped_pin(PinFacts& facts) {
+  if (facts.basic_mapped_pin.empty())
+    append_basic_form(facts.basic_mapped_pin, *facts.mapped_pin, NameRule::general);
+  return facts.basic_mapped_pin;
 }
 
+// The pin reference of a node in the basic form, into `text`: the component
+// and the pin named exactly as the placement and the image name them, each
+// in its basic form (a "-" in the component part would split the reference
+// there). Empty when the node lands on a pad without copper, which has no
+// pin to name.
+void form_basic_pin_text(DesignState& design, PinPadIndex& index, const NetNode& node,
+                         const PinLanding& landing, std::string& text) {
+  text.clear();
+  std::string_view component = node.comp_ref();
+  if (landing.pad() != nullptr) {
+    if (!pin_has_copper(design, index, *landing.facts)) return;
+    append_basic_form(text, landing.inst->name, NameRule::pin_component);
+    text += '-';
+    if (landing.facts->mapped_pin != nullptr) {
+      text += basic_mapped_pin(*landing.facts);
+    } else {
+      append_basic_form(text, node.pin_ref(), NameRule::general);
+    }
+    return;
+  }
+  append_basic_form(text, component, NameRule::pin_component);
+  text += '-';
+  append_basic_form(text, node.pin_ref(), NameRule::general);
+}
 
 // Appends one pin to the expose list: a blank between pins, none before the
 // first. The text grows in place, so many pins cost linear time.
@@ -192,13 +208,14 @@ int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report
     // The quoted form, apostrophes included, goes both into the pins line
     // and into the expose list, so that both hold the same list item. The
     // basic form leaves out a pin on a pad without copper (empty text).
-    std::string quoted;
+    std::string_view quoted;
     if (basic) {
-      quoted = basic_pin_text(design, index, *node, landing);
-      if (quoted.empty()) continue;
+      form_basic_pin_text(design, index, *node, landing, index.pin_text);
+      if (index.pin_text.empty()) continue;
+      quoted = index.pin_text;
     } else {
-      std::string pin = pin_text_of(*node);
-      quoted = quote_name(stream, pin);
+      form_pin_text(*node, index.pin_text);
+      quoted = quote_name(stream, index.pin_text);
     }
     write_token_list(stream, 0, quoted);
     if (!pad_needs_fanout(landing.pad(), planes)) continue;

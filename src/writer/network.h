@@ -27,6 +27,9 @@ struct PinFacts {
   PatternPad* pad = nullptr;
   const std::string* mapped_pin = nullptr;
   int8_t copper = -1;  // -1: not worked out yet
+  // The basic form of mapped_pin, formed the first time a pins line names
+  // it (empty until then; a pin name is never empty).
+  std::string basic_mapped_pin;
 };
 using PinFactsByName = std::unordered_map<std::string, PinFacts, FoldedHash, FoldedEqual>;
 
@@ -39,6 +42,10 @@ struct PinPadIndex {
   std::unordered_map<std::pair<const void*, const void*>, PinFactsByName, PairHash> pins_by_kind;
   // The instances of the nodes of the net being written, in node order.
   std::vector<const CompInst*> instances;
+  // The hashes of those nodes' component names, in node order.
+  std::vector<size_t> name_hashes;
+  // The text of the pin being written, kept to reuse its room.
+  std::string pin_text;
 };
 
 // The pattern pad that the node's pin lands on, or null when the instance,

@@ -180,8 +180,21 @@ TEST(BasicProfileNumbers, EveryStepOfTheResolution) {
   }
 }
 
-// "%.*f" itself, trimmed, is the reference for floats of every magnitude
-// and both signs; the fast path for whole values must not change a text.
+// "%.*f" itself, trimmed, is the reference for the basic number form.
+std::string printf_basic_form(float value, int decimals) {
+  std::vector<char> reference(400);
+  const int length = std::snprintf(reference.data(), reference.size(), "%.*f", decimals,
+                                   static_cast<double>(value));
+  std::string expected(reference.data(), static_cast<size_t>(length));
+  if (expected.find('.') != std::string::npos) {
+    expected.erase(expected.find_last_not_of('0') + 1);
+    if (expected.back() == '.') expected.pop_back();
+  }
+  if (expected == "-0") expected = "0";
+  return expected;
+}
+
+// Floats of every magnitude and both signs.
 TEST(BasicProfileNumbers, MatchesPrintfAcrossTheFloatRange) {
   uint32_t bits = 0x9e3779b9u;
   for (int i = 0; i < 200000; ++i) {
@@ -189,21 +202,39 @@ TEST(BasicProfileNumbers, MatchesPrintfAcrossTheFloatRange) {
     float value;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
-    for (int decimals : {0, 2, 3, 5}) {
-      std::vector<char> reference(400);
-      const int length = std::snprintf(reference.data(), reference.size(), "%.*f", decimals,
-                                       static_cast<double>(value));
-      std::string expected(reference.data(), static_cast<size_t>(length));
-      if (expected.find('.') != std::string::npos) {
-        expected.erase(expected.find_last_not_of('0') + 1);
-        if (expected.back() == '.') expected.pop_back();
-      }
-      if (expected == "-0") expected = "0";
+    for (int decimals : {0, 2, 3, 5, 11, 12}) {
       std::string text;
       append_basic_number(text, value, decimals);
-      ASSERT_EQ(text, expected) << "bits " << std::hex << bits << " at " << decimals;
+      ASSERT_EQ(text, printf_basic_form(value, decimals))
+          << "bits " << std::hex << bits << " at " << decimals;
     }
   }
+}
+
+// The sizes a design holds, where the digits are formed from the float's
+// bits: decimal steps and the floats next to them, exact binary ties (k/2^n)
+// that round to the even step, and the smallest and largest magnitudes of
+// that path, at every number of decimals around its limit.
+TEST(BasicProfileNumbers, MatchesPrintfForDesignSizes) {
+  std::vector<float> values = {0.0f, -0.0f, 1e-45f, -1e-45f, 1.1754942e-38f,
+                               549755813888.0f, 9.2233715e18f, 1.8446743e19f, 3.4e38f};
+  uint32_t seed = 12345u;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const float step = static_cast<float>(seed % 2000000) / 100.0f - 10000.0f;
+    values.push_back(step);
+    values.push_back(std::nextafter(step, 1e30f));
+    values.push_back(std::nextafter(step, -1e30f));
+    const int power = static_cast<int>(seed >> 28);
+    values.push_back(std::ldexp(static_cast<float>((seed >> 8) % 4096), -power));
+    values.push_back(-std::ldexp(static_cast<float>(seed % 1000003), -(power + 8)));
+  }
+  for (float value : values)
+    for (int decimals = 0; decimals <= 13; ++decimals) {
+      std::string text;
+      append_basic_number(text, value, decimals);
+      ASSERT_EQ(text, printf_basic_form(value, decimals)) << value << " at " << decimals;
+    }
 }
 
 TEST(BasicProfileNumbers, DecimalsFollowTheResolutionLine) {
