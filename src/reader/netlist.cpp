@@ -49,8 +49,8 @@ constexpr std::array<EntryRow<void>, 1> global_attr_entries = {{
 using InstContext = EntryContext<CompInst>;
 
 int16_t read_comp_ref(TokenReader& tokens, InstContext& context) {
-  std::string name;
-  if (next_token(tokens, name) != 0) return 1;
+  std::string_view name;
+  if (next_token_view(tokens, name) != 0) return 1;
   CompDef* comp_def = find_comp_def(context.design, name);
   if (comp_def == nullptr) {
     record_undefined(tokens, Reference::comp_def, name);
@@ -128,8 +128,8 @@ int16_t read_global_attrs(TokenReader& tokens, SectionContext& context) {
 }
 
 int16_t read_comp_inst(TokenReader& tokens, SectionContext& context) {
-  std::string name;
-  if (next_token(tokens, name) != 0) return 1;
+  std::string_view name;
+  if (next_token_view(tokens, name) != 0) return 1;
   CompInst* inst = new_comp_inst(context.design, name);
   if (inst == nullptr) return 1;
   InstContext inst_context{context.design, context.report, inst};
@@ -137,8 +137,8 @@ int16_t read_comp_inst(TokenReader& tokens, SectionContext& context) {
 }
 
 int16_t read_net(TokenReader& tokens, SectionContext& context) {
-  std::string name;
-  if (next_token(tokens, name) != 0) return 1;
+  std::string_view name;
+  if (next_token_view(tokens, name) != 0) return 1;
   Net* net = new_net(context.design, name);
   if (net == nullptr) return 1;
   NetContext net_context{context.design, context.report, net};
