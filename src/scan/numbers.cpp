@@ -137,10 +137,10 @@ void convert_to_file_units(const DesignState& design, std::string_view unit_word
 
 namespace {
 
-// A number token whose whole part has more digits than 32 bits hold
-// (the token reader's values of it have wrapped), or whose value is beyond
+// A token of ten bytes or more, or one whose value is no finite float: its
+// whole part may have more digits than 32 bits hold, or its value is beyond
 // the range of a float.
-bool number_out_of_range(std::string_view text, float value) {
+[[gnu::noinline]] bool long_number_out_of_range(std::string_view text, float value) {
   if (!std::isfinite(value)) return true;
   if (text.size() < 10) return false;
   size_t at = 0;
@@ -153,6 +153,15 @@ bool number_out_of_range(std::string_view text, float value) {
   }
   const bool negative = text.find('-') < at;
   return whole > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1u : 0u);
+}
+
+// A number token whose whole part has more digits than 32 bits hold
+// (the token reader's values of it have wrapped), or whose value is beyond
+// the range of a float. Short finite numbers, nearly all of them, are
+// settled inline.
+inline bool number_out_of_range(std::string_view text, float value) {
+  if (text.size() < 10 && std::isfinite(value)) return false;
+  return long_number_out_of_range(text, value);
 }
 
 // The token just read is no number of the kind wanted, or one out of range.
