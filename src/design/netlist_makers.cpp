@@ -53,13 +53,18 @@ Net* find_net(const DesignState& design, std::string_view name) {
 NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,
                       const std::string* pin_ref) {
   if (net == nullptr || comp_ref == nullptr || pin_ref == nullptr) return nullptr;
+  return add_net_node(design, *net, *comp_ref, *pin_ref);
+}
+
+NetNode* add_net_node(DesignState& design, Net& net, std::string_view comp_ref,
+                      std::string_view pin_ref) {
   // Names are tokens, cut far below four gigabytes.
   NetNode* node = make_record(design, design.net_node_store, [&](NetNode& record) {
-    record.text = design.net_node_texts.append(*comp_ref, *pin_ref);
-    record.comp_size = static_cast<uint32_t>(comp_ref->size());
-    record.pin_size = static_cast<uint32_t>(pin_ref->size());
+    record.text = design.net_node_texts.append(comp_ref, pin_ref);
+    record.comp_size = static_cast<uint32_t>(comp_ref.size());
+    record.pin_size = static_cast<uint32_t>(pin_ref.size());
   });
-  if (node != nullptr) push_front(net->nodes, node);
+  if (node != nullptr) push_front(net.nodes, node);
   return node;
 }
 

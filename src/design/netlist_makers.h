@@ -25,6 +25,9 @@ Net* new_net(DesignState& design, std::string_view name);
 Net* find_net(const DesignState& design, std::string_view name);
 NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,
                       const std::string* pin_ref);
+// The same for names given as views, copied into the design's node texts.
+NetNode* add_net_node(DesignState& design, Net& net, std::string_view comp_ref,
+                      std::string_view pin_ref);
 NetClass* new_net_class(DesignState& design, std::string_view name);
 NameItem* add_class_member(DesignState& design, NetClass* net_class, const std::string* net_name);
 ClassPairRule* new_class_pair_rule(DesignState& design);

@@ -47,7 +47,9 @@ class RecordChunks {
     size_t capacity;
   };
 
-  void add_chunk() {
+  // Out of line, so that making a record takes a small frame when its
+  // chunk has room, as it nearly always has.
+  [[gnu::noinline]] void add_chunk() {
     size_t count = chunks_.empty() ? first_count : chunks_.back().capacity * 2;
     if (count * sizeof(T) > largest_chunk_bytes) count = largest_chunk_bytes / sizeof(T);
     if (count == 0) count = 1;

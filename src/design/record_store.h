@@ -73,8 +73,8 @@ template <class T, class Map>
 T* new_named_record(DesignState& design, RecordChunks<T>& store, Map& index, T*& list,
                     std::string_view name) {
   T* record = make_record(design, store, [&](T& made) {
-    made.name = std::string(name);
-    index_newest(index, std::string(name), &made);
+    made.name.assign(name);
+    index.insert_or_assign(name, &made);
   });
   if (record != nullptr) push_front(list, record);
   return record;

@@ -33,7 +33,8 @@ class TextBlocks {
   static constexpr size_t first_block_bytes = size_t(4) << 10;
   static constexpr size_t largest_block_bytes = size_t(1) << 20;
 
-  void add_block(size_t at_least) {
+  // Out of line, so that a copy into the current block stays small.
+  [[gnu::noinline]] void add_block(size_t at_least) {
     size_t size = blocks_.empty() ? first_block_bytes : 2 * capacity_;
     if (size > largest_block_bytes) size = largest_block_bytes;
     if (size < at_least) size = at_least;

@@ -446,8 +446,8 @@ struct PadReading {
 // A style reference marks the style at once: it gets a padstack, and is a
 // spare via unless it is listed among the vias already.
 int16_t pad_style_ref(PadReading& reading, uint16_t mask) {
-  std::string name;
-  if (next_token(reading.tokens, name) != 0) return item_failed;
+  std::string_view name;
+  if (next_token_view(reading.tokens, name) != 0) return item_failed;
   PadStyle* style = find_pad_style(reading.design, name, mask);
   if (style == nullptr) {
     record_undefined(reading.tokens, mask == via_style ? Reference::via_style : Reference::pad_style,

@@ -53,11 +53,8 @@ void record_item_without(TokenReader& tokens, std::string_view item, std::string
   record_failure(tokens, reason_item_without, {item, missing});
 }
 
-bool close_follows(TokenReader& tokens) {
-  std::string_view token;
-  if (next_token_view(tokens, token) != 0) return false;
-  if (token == ")") return true;
-  record_failure(tokens, reason_expected_close, {innermost_place(tokens), token});
+bool record_close_missing(TokenReader& tokens, std::string_view found) {
+  record_failure(tokens, reason_expected_close, {innermost_place(tokens), found});
   return false;
 }
 

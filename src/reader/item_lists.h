@@ -132,9 +132,16 @@ void record_undefined_at(TokenReader& tokens, int64_t offset, Reference referenc
 // Records that the item being read ended without the item `missing`.
 void record_item_without(TokenReader& tokens, std::string_view item, std::string_view missing);
 
+// Records that `found` came where the item's ")" was due; false.
+bool record_close_missing(TokenReader& tokens, std::string_view found);
 // True when the next token is ")" (consumed either way); a different token
-// is recorded as the failure.
-bool close_follows(TokenReader& tokens);
+// is recorded as the failure. Inline, as nearly every item ends with it.
+inline bool close_follows(TokenReader& tokens) {
+  std::string_view token;
+  if (next_token_view(tokens, token) != 0) return false;
+  if (token.size() == 1 && token[0] == ')') return true;
+  return record_close_missing(tokens, token);
+}
 // An item holding one value, then its ")": 0 on success, 1 otherwise.
 int16_t read_closed_word(TokenReader& tokens, std::string& word);
 int16_t read_closed_short(TokenReader& tokens, int16_t& value);

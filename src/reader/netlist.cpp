@@ -49,8 +49,8 @@ constexpr std::array<EntryRow<void>, 1> global_attr_entries = {{
 using InstContext = EntryContext<CompInst>;
 
 int16_t read_comp_ref(TokenReader& tokens, InstContext& context) {
-  std::string name;
-  if (next_token(tokens, name) != 0) return 1;
+  std::string_view name;
+  if (next_token_view(tokens, name) != 0) return 1;
   CompDef* comp_def = find_comp_def(context.design, name);
   if (comp_def == nullptr) {
     record_undefined(tokens, Reference::comp_def, name);
@@ -76,13 +76,32 @@ constexpr std::array<EntryRow<CompInst>, 2> comp_inst_entries = {{
 
 using NetContext = EntryContext<Net>;
 
+// True when the current line has no token left: the next token loads a new
+// line, which the views of this line's tokens do not outlive.
+bool line_used_up(const TokenReader& tokens) { return tokens.token_index >= tokens.token_count; }
+
+// Makes `text` a view of its copy in `held`.
+void hold(std::string_view& text, std::string& held) {
+  held.assign(text);
+  text = held;
+}
+
+// The two names stay views of the line unless a line ends inside the item.
 int16_t read_net_node(TokenReader& tokens, NetContext& context) {
-  std::string comp_ref;
-  std::string pin_ref;
-  if (next_token(tokens, comp_ref) != 0) return 1;
-  if (next_token(tokens, pin_ref) != 0) return 1;
+  std::string held_comp;
+  std::string held_pin;
+  std::string_view comp_ref;
+  std::string_view pin_ref;
+  if (next_token_view(tokens, comp_ref) != 0) return 1;
+  const bool comp_held = line_used_up(tokens);
+  if (comp_held) hold(comp_ref, held_comp);
+  if (next_token_view(tokens, pin_ref) != 0) return 1;
+  if (line_used_up(tokens)) {
+    if (!comp_held) hold(comp_ref, held_comp);
+    hold(pin_ref, held_pin);
+  }
   if (expect_close(tokens) != 0) return 1;
-  return add_net_node(context.design, context.record, &comp_ref, &pin_ref) != nullptr ? 0 : 1;
+  return add_net_node(context.design, *context.record, comp_ref, pin_ref) != nullptr ? 0 : 1;
 }
 
 int16_t read_net_attr(TokenReader& tokens, NetContext& context) {
@@ -109,8 +128,8 @@ int16_t read_global_attrs(TokenReader& tokens, SectionContext& context) {
 }
 
 int16_t read_comp_inst(TokenReader& tokens, SectionContext& context) {
-  std::string name;
-  if (next_token(tokens, name) != 0) return 1;
+  std::string_view name;
+  if (next_token_view(tokens, name) != 0) return 1;
   CompInst* inst = new_comp_inst(context.design, name);
   if (inst == nullptr) return 1;
   InstContext inst_context{context.design, context.report, inst};
@@ -118,8 +137,8 @@ int16_t read_comp_inst(TokenReader& tokens, SectionContext& context) {
 }
 
 int16_t read_net(TokenReader& tokens, SectionContext& context) {
-  std::string name;
-  if (next_token(tokens, name) != 0) return 1;
+  std::string_view name;
+  if (next_token_view(tokens, name) != 0) return 1;
   Net* net = new_net(context.design, name);
   if (net == nullptr) return 1;
   NetContext net_context{context.design, context.report, net};

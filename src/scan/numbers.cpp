@@ -137,10 +137,10 @@ void convert_to_file_units(const DesignState& design, std::string_view unit_word
 
 namespace {
 
-// A number token whose whole part has more digits than 32 bits hold
-// (the token reader's values of it have wrapped), or whose value is beyond
+// A token of ten bytes or more, or one whose value is no finite float: its
+// whole part may have more digits than 32 bits hold, or its value is beyond
 // the range of a float.
-bool number_out_of_range(std::string_view text, float value) {
+[[gnu::noinline]] bool long_number_out_of_range(std::string_view text, float value) {
   if (!std::isfinite(value)) return true;
   if (text.size() < 10) return false;
   size_t at = 0;
@@ -155,10 +155,42 @@ bool number_out_of_range(std::string_view text, float value) {
   return whole > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1u : 0u);
 }
 
+// A number token whose whole part has more digits than 32 bits hold
+// (the token reader's values of it have wrapped), or whose value is beyond
+// the range of a float. Short finite numbers, nearly all of them, are
+// settled inline.
+inline bool number_out_of_range(std::string_view text, float value) {
+  if (text.size() < 10 && std::isfinite(value)) return false;
+  return long_number_out_of_range(text, value);
+}
+
 // The token just read is no number of the kind wanted, or one out of range.
-int16_t reject_number(TokenReader& reader, std::string_view text, ReasonKind kind) {
+// The failures are kept out of line, so that the readers' common path
+// stays small.
+[[gnu::noinline]] int16_t reject_number(TokenReader& reader, std::string_view text,
+                                        ReasonKind kind) {
   record_failure(reader, kind, {innermost_keyword(reader), text});
   return 1;
+}
+
+[[gnu::noinline]] int16_t reject_out_of_range(TokenReader& reader, std::string_view text) {
+  record_failure(reader, reason_number_out_of_range, {text, innermost_keyword(reader)});
+  return 1;
+}
+
+// The unit word that may follow a number, read as a token of its own: a
+// unit converts the number, any other token is left unread.
+[[gnu::noinline]] int16_t read_unit_after_number(TokenReader& reader, const DesignState& design,
+                                                 float& out) {
+  std::string_view unit;
+  if (next_token_view(reader, unit) != 0) return 1;
+  if (!may_be_unit_word(unit) || !is_unit_word(unit)) {
+    unread_token(reader);
+    return 0;
+  }
+  if (!equals_ignore_case(unit, effective_file_units(design)))
+    convert_to_file_units(design, unit, out);
+  return 0;
 }
 
 }  // namespace
@@ -168,10 +200,7 @@ int16_t read_real(TokenReader& reader, float& out) {
   if (next_token_view(reader, text) != 0) return 1;
   if (reader.kind != token_integer && reader.kind != token_real)
     return reject_number(reader, text, reason_expected_number);
-  if (number_out_of_range(text, reader.real_value)) {
-    record_failure(reader, reason_number_out_of_range, {text, innermost_keyword(reader)});
-    return 1;
-  }
+  if (number_out_of_range(text, reader.real_value)) return reject_out_of_range(reader, text);
   out = reader.real_value;
   return 0;
 }
@@ -184,10 +213,7 @@ int16_t read_integer(TokenReader& reader, int32_t& out) {
         reader.kind == token_real ? reason_expected_whole_number : reason_expected_number;
     return reject_number(reader, text, kind);
   }
-  if (number_out_of_range(text, reader.real_value)) {
-    record_failure(reader, reason_number_out_of_range, {text, innermost_keyword(reader)});
-    return 1;
-  }
+  if (number_out_of_range(text, reader.real_value)) return reject_out_of_range(reader, text);
   out = reader.integer_value;
   return 0;
 }
@@ -213,15 +239,7 @@ int16_t read_number(TokenReader& reader, const DesignState& design, float& out) 
       return 0;
     }
   }
-  std::string_view unit;
-  if (next_token_view(reader, unit) != 0) return 1;
-  if (!may_be_unit_word(unit) || !is_unit_word(unit)) {
-    unread_token(reader);
-    return 0;
-  }
-  if (!equals_ignore_case(unit, effective_file_units(design)))
-    convert_to_file_units(design, unit, out);
-  return 0;
+  return read_unit_after_number(reader, design, out);
 }
 
 Point* read_point(TokenReader& reader, DesignState& design) {

@@ -150,12 +150,6 @@ bool section_begun(const TokenReader& tokens, std::string_view keyword) {
   return false;
 }
 
-ItemScope::ItemScope(TokenReader& tokens, std::string_view keyword) : tokens_(tokens) {
-  tokens.context.open_items.push_back({keyword, false, 0});
-}
-
-ItemScope::~ItemScope() { tokens_.context.open_items.pop_back(); }
-
 SectionScope::SectionScope(TokenReader& tokens, std::string_view keyword, int64_t open_offset)
     : tokens_(tokens) {
   tokens.context.open_items.push_back({keyword, true, open_offset});

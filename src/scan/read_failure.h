@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scan/reading_context.h"
+#include "scan/token_reader.h"
 
 struct Report;
 struct TextPosition;
@@ -43,11 +44,14 @@ std::string innermost_place(const TokenReader& tokens);
 const OpenItem* current_section(const TokenReader& tokens);
 bool section_begun(const TokenReader& tokens, std::string_view keyword);
 
-// Marks an item open for as long as it lives.
+// Marks an item open for as long as it lives. Inline, as every item read
+// opens one.
 class ItemScope {
  public:
-  ItemScope(TokenReader& tokens, std::string_view keyword);
-  ~ItemScope();
+  ItemScope(TokenReader& tokens, std::string_view keyword) : tokens_(tokens) {
+    tokens.context.open_items.push_back({keyword, false, 0});
+  }
+  ~ItemScope() { tokens_.context.open_items.pop_back(); }
   ItemScope(const ItemScope&) = delete;
   ItemScope& operator=(const ItemScope&) = delete;
 

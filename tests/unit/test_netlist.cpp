@@ -186,3 +186,17 @@ TEST_F(NetlistReader, AttrWithoutValueTakesItsCloseAndRunsOnToTheEnclosingClose)
 }
 
 }  // namespace
+
+// A node's names are kept from the line they were read on, also when a line
+// ends inside the node item after either name. Names joined from quoted
+// pieces are built in the reader's per-line room, which the next line's
+// joined names overwrite.
+TEST_F(NetlistReader, NodeNamesSurviveLineEndsInsideTheItem) {
+  ASSERT_EQ(read("(netlist n (net A (node U\"_ONE\"\n"
+                 "P\"_ONE\") (node U\"_TWO\" P\"_TWO\"\n"
+                 ") (node U\"_3\" P\"_3\")))"),
+            0);
+  ASSERT_NE(design.nets, nullptr);
+  EXPECT_EQ(nodes_of(*design.nets),
+            (std::vector<std::string>{"U_3/P_3", "U_TWO/P_TWO", "U_ONE/P_ONE"}));
+}

@@ -200,6 +200,29 @@ TEST(TokenReader, KeywordsMatchIgnoringAsciiCaseOnly) {
   EXPECT_FALSE(equals_ignore_case("key", "keys"));
 }
 
+// Texts of eight bytes and more are compared in groups of eight: one
+// differing byte pair at every place of texts whose last group overlaps the
+// one before or not, against the plain definition.
+TEST(TokenReader, LongKeywordsMatchIgnoringAsciiCaseAtEveryPlace) {
+  const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  const unsigned char pairs[][2] = {{'a', 'A'}, {'Z', 'z'}, {'@', '`'}, {'[', '{'},
+                                    {0xC1, 0xE1}, {'q', 'r'}};
+  for (size_t size : {8u, 9u, 15u, 16u, 17u, 23u}) {
+    for (size_t at = 0; at < size; ++at) {
+      for (const auto& pair : pairs) {
+        std::string x(size, 'm');
+        std::string y(size, 'M');
+        x[at] = static_cast<char>(pair[0]);
+        y[at] = static_cast<char>(pair[1]);
+        ASSERT_EQ(equals_ignore_case(x, y), folded(pair[0]) == folded(pair[1]))
+            << size << " " << at << " " << int(pair[0]);
+      }
+    }
+  }
+  EXPECT_TRUE(equals_ignore_case("NETNAMEREF", "netNameRef"));
+  EXPECT_FALSE(equals_ignore_case("netNameRef", "netNameReg"));
+}
+
 // Files are read in blocks of input_block_size bytes; these inputs put the
 // interesting bytes on both sides of a block end, after a comment line that
 // fills the rest.
