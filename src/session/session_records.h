@@ -2,11 +2,16 @@
 // into the design needs it: the resolutions, the placement it ended with, the
 // number of pin swaps, and every wire and via of every net, in file order.
 // Numbers are kept as read (in session steps); converting them is the
-// merge's work.
+// merge's work. The words of the wires and vias are views into the session's
+// own copy of the file text, and their numbers views into one store of all
+// coordinates, so that a session of a million items costs no allocation per
+// item.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A place in the session file: physical line and byte column, both 1-based.
@@ -40,12 +45,12 @@ struct SessionItem {
   SessionPlace place;         // of the item's figure (wire) or padstack name (via)
   // Wire: the figure word as read, its layer, width and coordinates (x y pairs).
   SessionFigure figure = figure_path;
-  std::string figure_word;
-  std::string layer;
+  std::string_view figure_word;
+  std::string_view layer;
   double width = 0.0;
-  std::vector<double> coordinates;
+  std::span<const double> coordinates;
   // Via: its padstack and place (the first two coordinates are x, y).
-  std::string padstack;
+  std::string_view padstack;
   // "(type WORD)" as read, lowercased; empty when none was given.
   std::string type;
 };
@@ -69,6 +74,16 @@ struct SessionComponentPlace {
 };
 
 struct Session {
+  Session() = default;
+  // The items' views point into `text` and `numbers`, whose buffers a move
+  // keeps and a copy would not.
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  Session(Session&&) = default;
+  Session& operator=(Session&&) = default;
+
+  std::vector<char> text;      // the file as read, which the items' words view
+  std::vector<double> numbers; // every item's coordinates, in file order
   std::string name;         // after "session"
   std::string base_design;  // empty when not given
   SessionResolution placement_resolution;
