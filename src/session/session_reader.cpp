@@ -5,9 +5,12 @@
 // over with a depth counter, so no nesting of the file can exhaust the stack.
 #include "session/session_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <initializer_list>
 #include <vector>
 
@@ -712,8 +715,12 @@ int16_t read_session_file(const std::string& file_name, char design_quote, Sessi
   bool read_well = file != nullptr;
   std::vector<char>& text = session.text;
   if (read_well) {
-    constexpr size_t block = size_t{1} << 20;
-    for (;;) {
+    // Read straight into the session's buffer: first as much as the file
+    // is said to hold and one byte more, then in blocks while it goes on.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file_name, error);
+    const size_t first = !error && size < (uintmax_t{1} << 40) ? static_cast<size_t>(size) + 1 : 0;
+    for (size_t block = std::max(first, size_t{1} << 20);; block = size_t{1} << 20) {
       const size_t had = text.size();
       text.resize(had + block);
       const size_t got = std::fread(text.data() + had, 1, block, file);
