@@ -41,7 +41,23 @@ struct ReadState {
   // How many coordinates each wire or via took, in file order: the items'
   // views into the store are set once the store no longer grows.
   std::vector<uint32_t> coordinate_counts;
+  // The word kept last for each kind of word of the items: one after
+  // another mostly name the same.
+  std::string_view last_figure;
+  std::string_view last_layer;
+  std::string_view last_padstack;
 };
+
+// The session's own copy of a word of an item, made once for each distinct
+// word; `last` is the one kept last for the same kind of word.
+std::string_view kept_word(ReadState& state, std::string_view word, std::string_view& last) {
+  if (last.data() != nullptr && last == word) return last;
+  SessionWords& words = state.session.words;
+  auto found = words.find(word);
+  if (found == words.end()) found = words.emplace(word).first;
+  last = *found;
+  return last;
+}
 
 using ListReader = int16_t (*)(ReadState&, const SessionToken& keyword);
 
@@ -447,6 +463,7 @@ const FigureWord* known_figure(std::string_view word) {
 // The numbers go to the session's store; `count` says how many.
 int16_t read_figure_numbers(ReadState& state, SessionItem& item, uint32_t& count) {
   if (read_word(state, item.layer) != 0 || read_number(state, item.width) != 0) return 1;
+  item.layer = kept_word(state, item.layer, state.last_layer);
   std::vector<double>& store = state.session.numbers;
   const size_t first = store.size();
   for (;;) {
@@ -482,7 +499,7 @@ int16_t read_figure(ReadState& state, const SessionToken& keyword, SessionItem& 
                     uint32_t& count) {
   item.kind = item_wire;
   item.place = keyword.place;
-  item.figure_word = keyword.value;
+  item.figure_word = kept_word(state, keyword.value, state.last_figure);
   const FigureWord* known = known_figure(keyword.value);
   if (known == nullptr) {
     // Only the warning needs it; its layer is kept when it has one.
@@ -491,7 +508,7 @@ int16_t read_figure(ReadState& state, const SessionToken& keyword, SessionItem& 
     const SessionScanner before = state.scanner;
     const SessionToken layer = next(state);
     if (is_text(layer)) {
-      item.layer = layer.value;
+      item.layer = kept_word(state, layer.value, state.last_layer);
     } else {
       state.scanner = before;
     }
@@ -554,6 +571,7 @@ int16_t read_via(ReadState& state, const SessionToken&) {
   SessionItem via;
   via.kind = item_via;
   if (read_word(state, via.padstack, &via.place) != 0) return 1;
+  via.padstack = kept_word(state, via.padstack, state.last_padstack);
   const SessionToken first = next(state);
   if (first.kind == session_token_open || first.kind == session_token_close)
     return fail(state, first.place, reason_via_place);
@@ -684,11 +702,10 @@ void view_coordinates(Session& session, const std::vector<uint32_t>& counts) {
   }
 }
 
-// Reads the session's own copy of the text, which the session holds.
-int16_t read_held_text(const std::string& file_name, char design_quote, Session& session,
-                       Report& report) {
-  ReadState state{SessionScanner{}, file_name, report, session, {}, false, false, 0, {}};
-  const std::string_view text(session.text.data(), session.text.size());
+int16_t read_text(std::string_view text, const std::string& file_name, char design_quote,
+                  Session& session, Report& report) {
+  ReadState state{SessionScanner{}, file_name, report, session, {}, false, false, 0, {}, {}, {},
+                  {}};
   start_scanner(state.scanner, text, design_quote);
   // Room for a number in every eight bytes, more than routes hold, so that
   // the store does not move as it fills; the pages never written to cost
@@ -704,8 +721,7 @@ int16_t read_held_text(const std::string& file_name, char design_quote, Session&
 int16_t read_session_text(std::string_view text, const std::string& file_name,
                           char design_quote, Session& session, Report& report) {
   session = Session{};
-  session.text.assign(text.begin(), text.end());
-  return read_held_text(file_name, design_quote, session, report);
+  return read_text(text, file_name, design_quote, session, report);
 }
 
 int16_t read_session_file(const std::string& file_name, char design_quote, Session& session,
@@ -713,9 +729,9 @@ int16_t read_session_file(const std::string& file_name, char design_quote, Sessi
   session = Session{};
   std::FILE* file = std::fopen(file_name.c_str(), "rb");
   bool read_well = file != nullptr;
-  std::vector<char>& text = session.text;
+  std::vector<char> text;
   if (read_well) {
-    // Read straight into the session's buffer: first as much as the file
+    // Read straight into one buffer: first as much as the file
     // is said to hold and one byte more, then in blocks while it goes on.
     std::error_code error;
     const uintmax_t size = std::filesystem::file_size(file_name, error);
@@ -734,5 +750,6 @@ int16_t read_session_file(const std::string& file_name, char design_quote, Sessi
     report_text(report, "# ERROR: cannot open session file " + file_name + ".\n");
     return 1;
   }
-  return read_held_text(file_name, design_quote, session, report);
+  return read_text(std::string_view(text.data(), text.size()), file_name, design_quote, session,
+                   report);
 }

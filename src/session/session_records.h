@@ -2,16 +2,17 @@
 // into the design needs it: the resolutions, the placement it ended with, the
 // number of pin swaps, and every wire and via of every net, in file order.
 // Numbers are kept as read (in session steps); converting them is the
-// merge's work. The words of the wires and vias are views into the session's
-// own copy of the file text, and their numbers views into one store of all
-// coordinates, so that a session of a million items costs no allocation per
-// item.
+// merge's work. The words of the wires and vias (figures, layers,
+// padstacks: a few distinct ones) are views into the session's set of words,
+// and their numbers views into one store of all coordinates, so that a
+// session of a million items costs no allocation per item.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // A place in the session file: physical line and byte column, both 1-based.
@@ -73,17 +74,25 @@ struct SessionComponentPlace {
   bool locked = false;
 };
 
+// Hashing for a set of words that is searched with views.
+struct SessionWordHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
+};
+
+using SessionWords = std::unordered_set<std::string, SessionWordHash, std::equal_to<>>;
+
 struct Session {
   Session() = default;
-  // The items' views point into `text` and `numbers`, whose buffers a move
+  // The items' views point into `words` and `numbers`, whose storage a move
   // keeps and a copy would not.
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   Session(Session&&) = default;
   Session& operator=(Session&&) = default;
 
-  std::vector<char> text;      // the file as read, which the items' words view
-  std::vector<double> numbers; // every item's coordinates, in file order
+  SessionWords words;           // every figure word, layer and padstack of the items
+  std::vector<double> numbers;  // every item's coordinates, in file order
   std::string name;         // after "session"
   std::string base_design;  // empty when not given
   SessionResolution placement_resolution;
