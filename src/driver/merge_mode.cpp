@@ -1,11 +1,14 @@
 // The flow of a merge run. Every refusal comes before anything is written;
-// the design is read with the byte places of its copper, the session is read
-// and planned against it, and the merged file is written through a temporary
-// file and read back before it replaces the output.
+// the design is read with the byte places of its copper while the session is
+// read beside it (its lines held back and given out after the design's, where
+// a reading one after the other puts them), the session is planned against
+// the design, and the merged file is written through a temporary file and
+// read back before it replaces the output.
 #include "driver/merge_mode.h"
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,11 +138,58 @@ int16_t read_design(Run& run) {
   return 1;
 }
 
-int16_t read_session(Merge& merge) {
+// The reading of the session file, done beside the reading of the design:
+// its lines go to a held report, a memory shortage is kept to be raised in
+// the run's own thread.
+struct SessionReading {
+  std::string file_name;
+  char quote = 0;
+  Session* session = nullptr;
+  HeldReport held;
+  int16_t status = 0;
+  bool memory_ran_out = false;
+  SideWork work;
+
+  SessionReading() = default;
+  SessionReading(const SessionReading&) = delete;
+  SessionReading& operator=(const SessionReading&) = delete;
+  // A run cut short while the reading goes on waits for it.
+  ~SessionReading() { wait_for_side_work(work); }
+};
+
+void read_held_session(void* record) {
+  SessionReading& reading = *static_cast<SessionReading*>(record);
+  try {
+    reading.status =
+        read_session_file(reading.file_name, reading.quote, *reading.session, reading.held.report);
+  } catch (const std::bad_alloc&) {
+    reading.memory_ran_out = true;
+  }
+}
+
+// Starts reading the session beside the caller. Without a file to hold its
+// lines it is not started: read_session then reads it in the run's thread.
+void start_session_reading(Merge& merge, SessionReading& reading) {
+  if (reading.held.file == nullptr) return;
+  reading.file_name = *merge.run.options.session_name;
+  reading.quote = session_design_quote(merge.settings.profile_given, merge.settings.profile);
+  reading.session = &merge.session;
+  reading.work.run = read_held_session;
+  reading.work.data = &reading;
+  start_side_work(reading.work);
+}
+
+int16_t read_session(Merge& merge, SessionReading& reading) {
   const Options& options = merge.run.options;
   report_text(merge.run.report, "#\n# Reading session file " + *options.session_name + ".\n");
-  const char quote = session_design_quote(merge.settings.profile_given, merge.settings.profile);
-  return read_session_file(*options.session_name, quote, merge.session, merge.run.report);
+  if (reading.work.run == nullptr) {
+    const char quote = session_design_quote(merge.settings.profile_given, merge.settings.profile);
+    return read_session_file(*options.session_name, quote, merge.session, merge.run.report);
+  }
+  wait_for_side_work(reading.work);
+  reading.held.pass_on(merge.run.report);
+  if (reading.memory_ran_out) throw std::bad_alloc();
+  return reading.status;
 }
 
 // With the profile given, one plan. Without it, the plan's lines are held
@@ -216,8 +266,10 @@ int merge_session(Run& run, uint32_t free_at_start) {
   merge.settings.session_file_name = *options.session_name;
   merge.settings.profile_given = options.profile_name.has_value();
   merge.settings.profile = options.profile;
+  SessionReading reading;
+  start_session_reading(merge, reading);
   if (read_design(run) != 0) return 1;
-  if (read_session(merge) != 0) return 1;
+  if (read_session(merge, reading) != 0) return 1;
   if (plan(merge) != 0) return 1;
   // The plan holds all the merge needs of the session; its records go before
   // the merged file is read back into a second design.

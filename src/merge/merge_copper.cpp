@@ -53,7 +53,7 @@ struct SessionSegment {
 constexpr CopperKind copper_kinds[] = {CopperKind::path, CopperKind::qarc, CopperKind::poly};
 
 template <class Record>
-const Record* mapped(const NameMap<Record>& map, const std::string& text) {
+const Record* mapped(const NameMap<Record>& map, std::string_view text) {
   auto found = map.find(text);
   return found == map.end() ? nullptr : found->second;
 }
@@ -62,12 +62,14 @@ const Record* mapped(const NameMap<Record>& map, const std::string& text) {
 // same layer or padstack one after another.
 template <class Record>
 struct LastMapped {
-  const std::string* name = nullptr;
+  std::string_view name;
+  bool looked_up = false;
   const Record* record = nullptr;
 
-  const Record* find(const NameMap<Record>& map, const std::string& text) {
-    if (name == nullptr || *name != text) {
-      name = &text;
+  const Record* find(const NameMap<Record>& map, std::string_view text) {
+    if (!looked_up || name != text) {
+      looked_up = true;
+      name = text;
       record = mapped(map, text);
     }
     return record;
@@ -75,7 +77,7 @@ struct LastMapped {
 };
 
 // The x y pairs of the numbers, added to the store; the store has room.
-std::span<const Vec> session_points(const SessionScale& scale, const std::vector<double>& numbers,
+std::span<const Vec> session_points(const SessionScale& scale, std::span<const double> numbers,
                                     std::vector<Vec>& store) {
   const size_t first = store.size();
   for (size_t i = 0; i + 1 < numbers.size(); i += 2)
@@ -86,7 +88,7 @@ std::span<const Vec> session_points(const SessionScale& scale, const std::vector
 void warn_of_figure(Report& report, const std::string& file_name, const SessionNet& net,
                     const SessionItem& item) {
   report_session_warning(report, file_name, item.place,
-                         "a wire of net \"" + net.name + "\" is a " + item.figure_word +
+                         "a wire of net \"" + net.name + "\" is a " + std::string(item.figure_word) +
                              ", which cannot be carried back.");
 }
 
@@ -630,7 +632,7 @@ void add_entry(MergePlan& plan, MergeEntry entry) {
 
 void add_path_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
                       MergePlan& plan) {
-  const std::vector<double>& numbers = piece.item->coordinates;
+  const std::span<const double> numbers = piece.item->coordinates;
   for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
     if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
     const EntryPoint a = entry_point(scale, numbers, i);

@@ -37,7 +37,7 @@ double step_count(const SessionScale& scale, double steps) {
 
 }  // namespace
 
-EntryPoint entry_point(const SessionScale& scale, const std::vector<double>& numbers,
+EntryPoint entry_point(const SessionScale& scale, std::span<const double> numbers,
                        size_t index) {
   return EntryPoint{session_number_text(scale, numbers[2 * index]),
                     session_number_text(scale, numbers[2 * index + 1])};
@@ -71,7 +71,7 @@ MergeEntry line_entry(int16_t layer_number, const EntryPoint& a, const EntryPoin
 
 std::optional<MergeEntry> arc_entry(const SessionScale& scale, const SessionItem& qarc,
                                     int16_t layer_number, const std::string& net) {
-  const std::vector<double>& n = qarc.coordinates;
+  const std::span<const double> n = qarc.coordinates;
   const Vec start{step_count(scale, n[0]), step_count(scale, n[1])};
   const Vec end{step_count(scale, n[2]), step_count(scale, n[3])};
   const Vec centre{step_count(scale, n[4]), step_count(scale, n[5])};

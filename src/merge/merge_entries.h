@@ -21,7 +21,7 @@ struct EntryPoint {
   std::string y;
 };
 // Point `index` of the x y pairs of `numbers`.
-EntryPoint entry_point(const SessionScale& scale, const std::vector<double>& numbers, size_t index);
+EntryPoint entry_point(const SessionScale& scale, std::span<const double> numbers, size_t index);
 
 // A name of the ORVEX file in double quotes, as it was read.
 std::string quoted_orvex_name(std::string_view name);

@@ -99,20 +99,21 @@ bool is_free_pad_net(const MergeNames& names, const SessionNet& net) {
 namespace {
 
 template <class Record>
-bool maps(const NameMap<Record>& map, const std::string& text) {
+bool maps(const NameMap<Record>& map, std::string_view text) {
   return map.find(text) != map.end();
 }
 
 // The last name looked up in a map and whether it maps: the items of a net
 // mostly name the same layer or padstack one after another.
 struct LastLookup {
-  const std::string* name = nullptr;
+  std::string_view name;
+  bool looked_up = false;
   bool found = false;
 };
 
 template <class Record>
-bool maps_as_last(const NameMap<Record>& map, const std::string& text, LastLookup& last) {
-  if (last.name == nullptr || *last.name != text) last = LastLookup{&text, maps(map, text)};
+bool maps_as_last(const NameMap<Record>& map, std::string_view text, LastLookup& last) {
+  if (!last.looked_up || last.name != text) last = LastLookup{text, true, maps(map, text)};
   return last.found;
 }
 
@@ -125,12 +126,12 @@ std::optional<UnmappedName> unmapped_in_item(const SessionItem& item, const Merg
                                              ItemLookups& last) {
   if (item.kind == item_via) {
     if (!maps_as_last(names.padstacks, item.padstack, last.padstack))
-      return UnmappedName{"via padstack", item.padstack, item.place};
+      return UnmappedName{"via padstack", std::string(item.padstack), item.place};
     return std::nullopt;
   }
   // A figure that cannot be carried back is only warned about.
   if (item.figure != figure_other && !maps_as_last(names.layers, item.layer, last.layer))
-    return UnmappedName{"layer", item.layer, item.place};
+    return UnmappedName{"layer", std::string(item.layer), item.place};
   return std::nullopt;
 }
 

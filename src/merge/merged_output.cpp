@@ -4,6 +4,7 @@
 // reader, and renamed over the output only when all of that succeeded.
 #include "merge/merged_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -117,11 +118,17 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (file == nullptr) return false;
   const uintmax_t size = std::filesystem::file_size(name, error);
-  if (!error && size < (uintmax_t{1} << 40)) bytes.reserve(static_cast<size_t>(size));
-  std::vector<char> block(whole_file_block);
-  size_t got = 0;
-  while ((got = std::fread(block.data(), 1, block.size(), file)) > 0)
-    bytes.append(block.data(), got);
+  if (!error && size < (uintmax_t{1} << 40)) bytes.reserve(static_cast<size_t>(size) + 1);
+  // Read straight into the text's own room: one block past the size known,
+  // so that a file that grew meanwhile is still read whole.
+  for (;;) {
+    const size_t had = bytes.size();
+    const size_t room = std::max(bytes.capacity() - had, whole_file_block);
+    bytes.resize(had + room);
+    const size_t got = std::fread(bytes.data() + had, 1, room, file);
+    bytes.resize(had + got);
+    if (got < room) break;
+  }
   const bool ok = !std::ferror(file);
   std::fclose(file);
   return ok;

@@ -36,3 +36,18 @@ bool replace_with_temporary(const std::string& temporary, const std::string& tar
 
 // Removes the file; nothing happens when it does not exist.
 void remove_file(const std::string& name);
+
+// A piece of work that may run beside the caller: `run(data)` is started by
+// start_side_work and has certainly finished when wait_for_side_work
+// returns. Where the system has threads it runs on a second one; elsewhere,
+// or when no thread can be made, it runs inside wait_for_side_work. The work
+// must not let an exception out.
+struct SideWork {
+  void (*run)(void*) = nullptr;
+  void* data = nullptr;
+  void* thread = nullptr;  // the system's record of the thread, when one runs
+  bool finished = false;
+};
+
+void start_side_work(SideWork& work);
+void wait_for_side_work(SideWork& work);

@@ -1,6 +1,6 @@
 // The POSIX side of the platform unit. The free-memory figure is
 // MemAvailable of /proc/meminfo; two names are one file when they have one
-// device and inode.
+// device and inode; work beside the caller runs on a POSIX thread.
 #ifndef _WIN32
 
 #include "platform/platform.h"
@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,3 +110,37 @@ bool replace_with_temporary(const std::string& temporary, const std::string& nam
 void remove_file(const std::string& name) { unlink(name.c_str()); }
 
 #endif
+
+namespace {
+
+void* run_side_work(void* record) {
+  SideWork& work = *static_cast<SideWork*>(record);
+  work.run(work.data);
+  return nullptr;
+}
+
+}  // namespace
+
+void start_side_work(SideWork& work) {
+  work.finished = false;
+  auto* thread = new (std::nothrow) pthread_t;
+  if (thread == nullptr) return;
+  if (pthread_create(thread, nullptr, run_side_work, &work) != 0) {
+    delete thread;
+    return;
+  }
+  work.thread = thread;
+}
+
+void wait_for_side_work(SideWork& work) {
+  if (work.finished) return;
+  if (work.thread != nullptr) {
+    auto* thread = static_cast<pthread_t*>(work.thread);
+    pthread_join(*thread, nullptr);
+    delete thread;
+    work.thread = nullptr;
+  } else {
+    work.run(work.data);
+  }
+  work.finished = true;
+}

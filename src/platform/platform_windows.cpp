@@ -136,3 +136,13 @@ bool replace_with_temporary(const std::string& temporary, const std::string& tar
 void remove_file(const std::string& name) { DeleteFileA(name.c_str()); }
 
 #endif
+
+// The work runs in the caller's thread, when it is waited for: the runtime
+// of this build need not have threads.
+void start_side_work(SideWork& work) { work.finished = false; }
+
+void wait_for_side_work(SideWork& work) {
+  if (work.finished) return;
+  work.run(work.data);
+  work.finished = true;
+}

@@ -5,9 +5,12 @@
 // over with a depth counter, so no nesting of the file can exhaust the stack.
 #include "session/session_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <initializer_list>
 #include <vector>
 
@@ -18,9 +21,11 @@
 
 namespace {
 
-// A list being read, for the reason of a file that ends inside it.
+// A list being read, for the reason of a file that ends inside it. The name
+// is its keyword as it stands in the text (or a fixed word); a reason shows
+// it through shown_keyword.
 struct OpenList {
-  std::string name;
+  std::string_view name;
   int32_t line = 0;
 };
 
@@ -33,7 +38,26 @@ struct ReadState {
   bool placement_seen = false;
   bool network_out_seen = false;
   int32_t last_open_line = 0;  // of the last "(" that opens a list being read
+  // How many coordinates each wire or via took, in file order: the items'
+  // views into the store are set once the store no longer grows.
+  std::vector<uint32_t> coordinate_counts;
+  // The word kept last for each kind of word of the items: one after
+  // another mostly name the same.
+  std::string_view last_figure;
+  std::string_view last_layer;
+  std::string_view last_padstack;
 };
+
+// The session's own copy of a word of an item, made once for each distinct
+// word; `last` is the one kept last for the same kind of word.
+std::string_view kept_word(ReadState& state, std::string_view word, std::string_view& last) {
+  if (last.data() != nullptr && last == word) return last;
+  SessionWords& words = state.session.words;
+  auto found = words.find(word);
+  if (found == words.end()) found = words.emplace(word).first;
+  last = *found;
+  return last;
+}
 
 using ListReader = int16_t (*)(ReadState&, const SessionToken& keyword);
 
@@ -48,6 +72,12 @@ bool is_text(const SessionToken& token) {
 
 bool is_keyword(const SessionToken& token, std::string_view keyword) {
   return is_text(token) && equals_ignore_case(token.value, keyword);
+}
+
+// The name of an unknown list as a reason shows it.
+std::string shown_keyword(std::string_view keyword) {
+  const std::string quoted = printable_session_token(keyword);
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 int16_t fail(ReadState& state, SessionPlace place, SessionReason reason,
@@ -65,7 +95,7 @@ int16_t fail_found(ReadState& state, const SessionToken& token, SessionReason re
   if (token.kind == session_token_end) {
     const OpenList innermost = state.open.empty() ? OpenList{"session", 1} : state.open.back();
     return fail(state, token.place, reason_ends_inside,
-                {innermost.name, std::to_string(innermost.line)});
+                {shown_keyword(innermost.name), std::to_string(innermost.line)});
   }
   if (token.kind == session_token_unclosed)
     return fail(state, token.place, reason_unclosed_quote);
@@ -74,19 +104,13 @@ int16_t fail_found(ReadState& state, const SessionToken& token, SessionReason re
   return fail(state, token.place, reason, {list, found});
 }
 
-std::string_view innermost_name(const ReadState& state) {
-  return state.open.empty() ? std::string_view("session") : state.open.back().name;
+std::string innermost_name(const ReadState& state) {
+  return state.open.empty() ? std::string("session") : shown_keyword(state.open.back().name);
 }
 
 // A list whose keyword has just been read; it opened at the last "(".
-void enter(ReadState& state, std::string name) {
-  state.open.push_back(OpenList{std::move(name), state.last_open_line});
-}
-
-// The name of an unknown list as a reason shows it.
-std::string shown_keyword(std::string_view keyword) {
-  const std::string quoted = printable_session_token(keyword);
-  return quoted.substr(1, quoted.size() - 2);
+void enter(ReadState& state, std::string_view name) {
+  state.open.push_back(OpenList{name, state.last_open_line});
 }
 
 SessionToken next(ReadState& state) { return next_session_token(state.scanner); }
@@ -138,7 +162,7 @@ int16_t skip_to_close(ReadState& state, bool raw_first = false) {
 }
 
 int16_t skip_list(ReadState& state, const SessionToken& keyword) {
-  enter(state, shown_keyword(keyword.value));
+  enter(state, keyword.value);
   return skip_to_close(state, is_string_quote(keyword));
 }
 
@@ -184,11 +208,19 @@ int16_t read_items(ReadState& state, const ListHandler (&table)[N], SessionToken
   }
 }
 
-int16_t read_name(ReadState& state, std::string& name, SessionPlace* place = nullptr) {
+// A name as a view into the session's text.
+int16_t read_word(ReadState& state, std::string_view& name, SessionPlace* place = nullptr) {
   const SessionToken token = next(state);
   if (!is_text(token)) return fail_found(state, token, reason_name);
-  name.assign(token.value);
+  name = token.value;
   if (place != nullptr) *place = token.place;
+  return 0;
+}
+
+int16_t read_name(ReadState& state, std::string& name, SessionPlace* place = nullptr) {
+  std::string_view word;
+  if (read_word(state, word, place) != 0) return 1;
+  name.assign(word);
   return 0;
 }
 
@@ -198,8 +230,27 @@ enum NumberParse { number_read, number_malformed, number_out_of_range };
 // is exact in a double, and the merge's conversions stay in range.
 constexpr double largest_number = 1e15;
 
+// Whole numbers of up to 15 digits, the bulk of a session's numbers, are
+// exact in a double and are converted here without the general conversion.
+bool parse_whole_number(std::string_view text, double& value) {
+  size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) at = 1;
+  const size_t digits = text.size() - at;
+  if (digits == 0 || digits > 15) return false;
+  int64_t whole = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (!ascii_is_digit(c)) return false;
+    whole = whole * 10 + (c - '0');
+  }
+  value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  return true;
+}
+
 // An integer or a real with an optional sign and an optional exponent.
 NumberParse parse_number(std::string_view text, double& value) {
+  if (parse_whole_number(text, value)) return number_read;
   size_t at = 0;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
   const size_t digits_from = at;
@@ -242,11 +293,6 @@ int16_t read_number(ReadState& state, double& value) {
   return number_of(state, next(state), value);
 }
 
-bool is_number_word(const SessionToken& token) {
-  double ignored = 0.0;
-  return token.kind == session_token_word && parse_number(token.value, ignored) == number_read;
-}
-
 // ---- resolution ----
 
 constexpr std::string_view unit_words[] = {"inch", "in", "mil", "mm", "um", "cm"};
@@ -278,8 +324,8 @@ int16_t read_resolution(ReadState& state, const SessionToken& keyword,
 
 int16_t read_lock_type(ReadState& state, const SessionToken&) {
   enter(state, "lock_type");
-  std::string word;
-  if (read_name(state, word) != 0) return 1;
+  std::string_view word;
+  if (read_word(state, word) != 0) return 1;
   if (equals_ignore_case(word, "position")) state.session.components.back().locked = true;
   return expect_close(state);
 }
@@ -380,9 +426,9 @@ int16_t read_parser(ReadState& state, const SessionToken&) {
 
 int16_t read_padstack(ReadState& state, const SessionToken&) {
   enter(state, "padstack");
-  std::string name;
-  if (read_name(state, name) != 0) return 1;
-  state.session.padstacks.push_back(std::move(name));
+  std::string_view name;
+  if (read_word(state, name) != 0) return 1;
+  state.session.padstacks.emplace_back(name);
   return skip_to_close(state);
 }
 
@@ -414,12 +460,17 @@ const FigureWord* known_figure(std::string_view word) {
 
 // The figure's layer, width and numbers, up to its ")"; lists among the
 // numbers are skipped.
-int16_t read_figure_numbers(ReadState& state, SessionItem& item) {
-  if (read_name(state, item.layer) != 0 || read_number(state, item.width) != 0) return 1;
+// The numbers go to the session's store; `count` says how many.
+int16_t read_figure_numbers(ReadState& state, SessionItem& item, uint32_t& count) {
+  if (read_word(state, item.layer) != 0 || read_number(state, item.width) != 0) return 1;
+  item.layer = kept_word(state, item.layer, state.last_layer);
+  std::vector<double>& store = state.session.numbers;
+  const size_t first = store.size();
   for (;;) {
     const SessionToken token = next(state);
     if (token.kind == session_token_close) {
       state.open.pop_back();
+      count = static_cast<uint32_t>(store.size() - first);
       return 0;
     }
     if (token.kind == session_token_open) {
@@ -431,12 +482,12 @@ int16_t read_figure_numbers(ReadState& state, SessionItem& item) {
     }
     double value = 0.0;
     if (number_of(state, token, value) != 0) return 1;
-    item.coordinates.push_back(value);
+    if (store.size() - first >= UINT32_MAX) return fail_found(state, token, reason_number_range);
+    store.push_back(value);
   }
 }
 
-int16_t check_figure_count(ReadState& state, const SessionItem& item) {
-  const size_t count = item.coordinates.size();
+int16_t check_figure_count(ReadState& state, const SessionItem& item, uint32_t count) {
   if (item.figure == figure_qarc && count != 6)
     return fail(state, item.place, reason_qarc_numbers);
   if (item.figure != figure_qarc && count % 2 != 0)
@@ -444,28 +495,29 @@ int16_t check_figure_count(ReadState& state, const SessionItem& item) {
   return 0;
 }
 
-int16_t read_figure(ReadState& state, const SessionToken& keyword, SessionItem& item) {
+int16_t read_figure(ReadState& state, const SessionToken& keyword, SessionItem& item,
+                    uint32_t& count) {
   item.kind = item_wire;
   item.place = keyword.place;
-  item.figure_word.assign(keyword.value);
+  item.figure_word = kept_word(state, keyword.value, state.last_figure);
   const FigureWord* known = known_figure(keyword.value);
   if (known == nullptr) {
     // Only the warning needs it; its layer is kept when it has one.
     item.figure = figure_other;
-    enter(state, shown_keyword(keyword.value));
+    enter(state, keyword.value);
     const SessionScanner before = state.scanner;
     const SessionToken layer = next(state);
     if (is_text(layer)) {
-      item.layer.assign(layer.value);
+      item.layer = kept_word(state, layer.value, state.last_layer);
     } else {
       state.scanner = before;
     }
     return skip_to_close(state);
   }
   item.figure = known->figure;
-  enter(state, std::string(known->word));
-  if (read_figure_numbers(state, item) != 0) return 1;
-  return check_figure_count(state, item);
+  enter(state, known->word);
+  if (read_figure_numbers(state, item, count) != 0) return 1;
+  return check_figure_count(state, item, count);
 }
 
 // "(type WORD)", lowercased into `type`.
@@ -504,9 +556,12 @@ int16_t read_wire(ReadState& state, const SessionToken&) {
   if (closed || equals_ignore_case(figure.value, "type"))
     return fail(state, figure.place, reason_no_figure);
   SessionItem item;
-  if (read_figure(state, figure, item) != 0 || read_item_tail(state, item.type, true) != 0)
+  uint32_t count = 0;
+  if (read_figure(state, figure, item, count) != 0 ||
+      read_item_tail(state, item.type, true) != 0)
     return 1;
   state.session.nets.back().items.push_back(std::move(item));
+  state.coordinate_counts.push_back(count);
   return 0;
 }
 
@@ -515,26 +570,34 @@ int16_t read_via(ReadState& state, const SessionToken&) {
   enter(state, "via");
   SessionItem via;
   via.kind = item_via;
-  if (read_name(state, via.padstack, &via.place) != 0) return 1;
+  if (read_word(state, via.padstack, &via.place) != 0) return 1;
+  via.padstack = kept_word(state, via.padstack, state.last_padstack);
   const SessionToken first = next(state);
   if (first.kind == session_token_open || first.kind == session_token_close)
     return fail(state, first.place, reason_via_place);
-  std::vector<double> numbers(2);
-  if (number_of(state, first, numbers[0]) != 0 || read_number(state, numbers[1]) != 0) return 1;
+  std::vector<double>& numbers = state.session.numbers;
+  const size_t from = numbers.size();
+  double x = 0.0;
+  double y = 0.0;
+  if (number_of(state, first, x) != 0 || read_number(state, y) != 0) return 1;
+  numbers.push_back(x);
+  numbers.push_back(y);
   // Further places follow as long as numbers do.
   SessionScanner before = state.scanner;
-  for (SessionToken token = next(state); is_number_word(token); token = next(state)) {
-    numbers.emplace_back();
-    parse_number(token.value, numbers.back());
+  for (SessionToken token = next(state);; token = next(state)) {
+    double value = 0.0;
+    if (token.kind != session_token_word || parse_number(token.value, value) != number_read) break;
+    numbers.push_back(value);
     before = state.scanner;
   }
   state.scanner = before;
-  if (numbers.size() % 2 != 0) return fail(state, via.place, reason_odd_count, {"via"});
+  const size_t count = numbers.size() - from;
+  if (count % 2 != 0) return fail(state, via.place, reason_odd_count, {"via"});
   if (read_item_tail(state, via.type, false) != 0) return 1;
   std::vector<SessionItem>& items = state.session.nets.back().items;
-  for (size_t i = 0; i < numbers.size(); i += 2) {
+  for (size_t i = 0; i < count; i += 2) {
     items.push_back(via);
-    items.back().coordinates = {numbers[i], numbers[i + 1]};
+    state.coordinate_counts.push_back(2);
   }
   return 0;
 }
@@ -625,24 +688,55 @@ int16_t read_whole_file(ReadState& state) {
   return 0;
 }
 
+// Points every item's view at its coordinates in the store, which is whole.
+void view_coordinates(Session& session, const std::vector<uint32_t>& counts) {
+  size_t item = 0;
+  size_t offset = 0;
+  const double* store = session.numbers.data();
+  for (SessionNet& net : session.nets) {
+    for (SessionItem& entry : net.items) {
+      const uint32_t count = counts[item++];
+      entry.coordinates = std::span<const double>(store + offset, count);
+      offset += count;
+    }
+  }
+}
+
+int16_t read_text(std::string_view text, const std::string& file_name, char design_quote,
+                  Session& session, Report& report) {
+  ReadState state{SessionScanner{}, file_name, report, session, {}, false, false, 0, {}, {}, {},
+                  {}};
+  start_scanner(state.scanner, text, design_quote);
+  // Room for a number in every eight bytes, more than routes hold, so that
+  // the store does not move as it fills; the pages never written to cost
+  // nothing.
+  session.numbers.reserve(text.size() / 8);
+  if (read_whole_file(state) != 0) return 1;
+  view_coordinates(session, state.coordinate_counts);
+  return 0;
+}
+
 }  // namespace
 
 int16_t read_session_text(std::string_view text, const std::string& file_name,
                           char design_quote, Session& session, Report& report) {
   session = Session{};
-  ReadState state{SessionScanner{}, file_name, report, session, {}, false, false, 0};
-  start_scanner(state.scanner, text, design_quote);
-  return read_whole_file(state);
+  return read_text(text, file_name, design_quote, session, report);
 }
 
 int16_t read_session_file(const std::string& file_name, char design_quote, Session& session,
                           Report& report) {
+  session = Session{};
   std::FILE* file = std::fopen(file_name.c_str(), "rb");
   bool read_well = file != nullptr;
-  std::string text;
+  std::vector<char> text;
   if (read_well) {
-    constexpr size_t block = size_t{1} << 20;
-    for (;;) {
+    // Read straight into one buffer: first as much as the file
+    // is said to hold and one byte more, then in blocks while it goes on.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file_name, error);
+    const size_t first = !error && size < (uintmax_t{1} << 40) ? static_cast<size_t>(size) + 1 : 0;
+    for (size_t block = std::max(first, size_t{1} << 20);; block = size_t{1} << 20) {
       const size_t had = text.size();
       text.resize(had + block);
       const size_t got = std::fread(text.data() + had, 1, block, file);
@@ -656,5 +750,6 @@ int16_t read_session_file(const std::string& file_name, char design_quote, Sessi
     report_text(report, "# ERROR: cannot open session file " + file_name + ".\n");
     return 1;
   }
-  return read_session_text(text, file_name, design_quote, session, report);
+  return read_text(std::string_view(text.data(), text.size()), file_name, design_quote, session,
+                   report);
 }

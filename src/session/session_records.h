@@ -2,11 +2,17 @@
 // into the design needs it: the resolutions, the placement it ended with, the
 // number of pin swaps, and every wire and via of every net, in file order.
 // Numbers are kept as read (in session steps); converting them is the
-// merge's work.
+// merge's work. The words of the wires and vias (figures, layers,
+// padstacks: a few distinct ones) are views into the session's set of words,
+// and their numbers views into one store of all coordinates, so that a
+// session of a million items costs no allocation per item.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // A place in the session file: physical line and byte column, both 1-based.
@@ -40,12 +46,12 @@ struct SessionItem {
   SessionPlace place;         // of the item's figure (wire) or padstack name (via)
   // Wire: the figure word as read, its layer, width and coordinates (x y pairs).
   SessionFigure figure = figure_path;
-  std::string figure_word;
-  std::string layer;
+  std::string_view figure_word;
+  std::string_view layer;
   double width = 0.0;
-  std::vector<double> coordinates;
+  std::span<const double> coordinates;
   // Via: its padstack and place (the first two coordinates are x, y).
-  std::string padstack;
+  std::string_view padstack;
   // "(type WORD)" as read, lowercased; empty when none was given.
   std::string type;
 };
@@ -68,7 +74,25 @@ struct SessionComponentPlace {
   bool locked = false;
 };
 
+// Hashing for a set of words that is searched with views.
+struct SessionWordHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
+};
+
+using SessionWords = std::unordered_set<std::string, SessionWordHash, std::equal_to<>>;
+
 struct Session {
+  Session() = default;
+  // The items' views point into `words` and `numbers`, whose storage a move
+  // keeps and a copy would not.
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  Session(Session&&) = default;
+  Session& operator=(Session&&) = default;
+
+  SessionWords words;           // every figure word, layer and padstack of the items
+  std::vector<double> numbers;  // every item's coordinates, in file order
   std::string name;         // after "session"
   std::string base_design;  // empty when not given
   SessionResolution placement_resolution;

@@ -286,7 +286,8 @@ TEST(MergePlanner, ArcEntriesRunCounterClockwiseFromTheNearerEnd) {
     EXPECT_EQ(entry->text, std::string("(arc ") + c.text + " (width 10) (netNameRef \"SIG\") )");
   }
   SessionItem dot;
-  dot.coordinates = {10000, 0, 10000, 0, 0, 0};
+  const double dot_numbers[] = {10000, 0, 10000, 0, 0, 0};
+  dot.coordinates = dot_numbers;
   EXPECT_FALSE(arc_entry(scale, dot, 1, "SIG").has_value());
 }
 

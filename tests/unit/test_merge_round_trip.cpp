@@ -125,9 +125,9 @@ Copper session_copper(const Session& session) {
       std::vector<double> xy;
       for (double value : item.coordinates) xy.push_back(value / steps);
       if (item.kind == item_via) {
-        copper.vias.push_back({net.name, item.padstack, xy.at(0), xy.at(1)});
+        copper.vias.push_back({net.name, std::string(item.padstack), xy.at(0), xy.at(1)});
       } else if (item.figure == figure_path) {
-        add_path(copper, net.name, item.layer, item.width / steps, xy);
+        add_path(copper, net.name, std::string(item.layer), item.width / steps, xy);
       } else {
         ++copper.polygons;
       }

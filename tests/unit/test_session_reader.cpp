@@ -12,6 +12,10 @@ namespace {
 
 const std::string fixtures = std::string(PROJECT_SOURCE_DIR) + "/tests/fixtures/sessions/";
 
+std::vector<double> numbers_of(const SessionItem& item) {
+  return std::vector<double>(item.coordinates.begin(), item.coordinates.end());
+}
+
 // Reads a session text named t.ses; gives the status and what was printed.
 struct TextRead {
   Session session;
@@ -101,7 +105,7 @@ TEST(SessionReader, KeepsTheValuesOfTheDemoSession) {
   const SessionItem& via = gnd.items[0];
   EXPECT_EQ(via.kind, item_via);
   EXPECT_EQ(via.padstack, "V32");
-  EXPECT_EQ((std::vector<double>{120000, 150000}), via.coordinates);
+  EXPECT_EQ((std::vector<double>{120000, 150000}), numbers_of(via));
   EXPECT_EQ(via.type, "protect");
   EXPECT_EQ(via.place.line, 52);
   EXPECT_EQ(via.place.column, 14);
@@ -110,7 +114,7 @@ TEST(SessionReader, KeepsTheValuesOfTheDemoSession) {
   EXPECT_EQ(wire.figure, figure_path);
   EXPECT_EQ(wire.layer, "Top");
   EXPECT_EQ(wire.width, 1200);
-  EXPECT_EQ((std::vector<double>{100000, 100000, 120000, 150000}), wire.coordinates);
+  EXPECT_EQ((std::vector<double>{100000, 100000, 120000, 150000}), numbers_of(wire));
   EXPECT_EQ(wire.type, "protect");
   EXPECT_EQ(wire.place.line, 56);
   EXPECT_EQ(wire.place.column, 12);
@@ -129,7 +133,7 @@ TEST(SessionReader, ReadsQuotedNamesOfTheInchSample) {
   EXPECT_EQ(s.name, "random5-inch.ses");
   const SessionItem& inner = s.nets[1].items[0];
   EXPECT_EQ(inner.layer, "Inner 1");
-  EXPECT_EQ((std::vector<double>{32044, 138417, 32044, 72359, 48831, 55572}), inner.coordinates);
+  EXPECT_EQ((std::vector<double>{32044, 138417, 32044, 72359, 48831, 55572}), numbers_of(inner));
   EXPECT_EQ(s.nets[1].items[1].kind, item_via);
   EXPECT_EQ(s.nets[1].items[1].type, "");
 }
@@ -145,7 +149,7 @@ TEST(SessionReader, ReadsTheItemsOfANet) {
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[0].figure, figure_path);
   EXPECT_EQ(items[0].figure_word, "polyline_path");
-  EXPECT_EQ((std::vector<double>{12, -0.5, 1000, 0.5}), items[0].coordinates);
+  EXPECT_EQ((std::vector<double>{12, -0.5, 1000, 0.5}), numbers_of(items[0]));
   EXPECT_EQ(items[0].type, "route");
   EXPECT_EQ(items[1].figure, figure_qarc);
   EXPECT_EQ(items[1].layer, "L1");
@@ -160,8 +164,8 @@ TEST(SessionReader, ReadsTheItemsOfANet) {
     EXPECT_EQ(items[i].padstack, "V1");
     EXPECT_EQ(items[i].type, "protect");
   }
-  EXPECT_EQ((std::vector<double>{5, 6}), items[3].coordinates);
-  EXPECT_EQ((std::vector<double>{7, 8}), items[4].coordinates);
+  EXPECT_EQ((std::vector<double>{5, 6}), numbers_of(items[3]));
+  EXPECT_EQ((std::vector<double>{7, 8}), numbers_of(items[4]));
 }
 
 TEST(SessionReader, CountsPinSwapsAndSkipsUnknownLists) {
