@@ -16,6 +16,7 @@
 #include "session/session_reader.h"
 #include "writer/basic_profile.h"
 #include "writer/shapes.h"
+#include "writer/wiring.h"
 
 namespace {
 
@@ -156,16 +157,6 @@ struct RoutedCopper {
   std::vector<RoutedVia> vias;
 };
 
-// A path all of whose points are one point has no length.
-bool has_no_length(const Shape& shape) {
-  if (shape.kind != shape_path) return false;
-  const Point* first = shape.first_point;
-  if (first == nullptr) return true;
-  for (const Point* point = first->next; point != nullptr; point = point->next)
-    if (point->x != first->x || point->y != first->y) return false;
-  return true;
-}
-
 using LayersByNumber = std::unordered_map<int16_t, const Layer*>;
 
 // The first layer of the list with each number, as the writers find it.
@@ -186,7 +177,7 @@ void routed_wires(const DesignState& design, const NumberForm& form, RoutedCoppe
   for (const Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
     auto layer = layers.find(shape->layer);
     if (layer == layers.end() || layer->second->layer_type != type_signal) continue;
-    if (!shape_has_figure(shape->kind) || (basic && has_no_length(*shape))) continue;
+    if (!shape_has_figure(shape->kind) || (basic && is_path_without_length(*shape))) continue;
     shapes.push_back(shape);
     for (const Point* point = shape->first_point; point != nullptr; point = point->next) ++points;
   }

@@ -49,16 +49,6 @@ void write_wire(DesignState& design, DesignStream& stream, const Shape& shape, N
   out.put("\n  )\n");
 }
 
-// A path all of whose points are one point has no length.
-bool is_path_without_length(const Shape& shape) {
-  if (shape.kind != shape_path) return false;
-  const Point* first = shape.first_point;
-  if (first == nullptr) return true;
-  for (const Point* point = first->next; point != nullptr; point = point->next)
-    if (point->x != first->x || point->y != first->y) return false;
-  return true;
-}
-
 // Every shape of wiring_shapes on a signal layer; failure for a shape whose
 // layer number belongs to no layer. Basic routers drop a wire without length
 // silently, so the basic form does not write one.
@@ -123,6 +113,16 @@ void write_board_pad(DesignStream& stream, const BoardPad& pad, std::string_view
 }
 
 }  // namespace
+
+// A path all of whose points are one point has no length.
+bool is_path_without_length(const Shape& shape) {
+  if (shape.kind != shape_path) return false;
+  const Point* first = shape.first_point;
+  if (first == nullptr) return true;
+  for (const Point* point = first->next; point != nullptr; point = point->next)
+    if (point->x != first->x || point->y != first->y) return false;
+  return true;
+}
 
 int16_t write_wiring(DesignState& design, DesignStream& stream, Report& report) {
   report_text(report, "# Writing wiring section.\n");
