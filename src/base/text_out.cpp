@@ -3,52 +3,13 @@
 // failed write is remembered so that closing can tell a full disk from success.
 #include "base/text_out.h"
 
+#include "base/decimal_digits.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
-
-namespace {
-
-// "00" to "99" one after the other.
-constexpr std::array<char, 200> digit_pairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// The digits of 0 to 999999, two at a time from the end.
-char* put_whole_below_million(char* first, uint32_t magnitude) {
-  const char* const pairs = digit_pairs.data();
-  const int digits = magnitude < 10       ? 1
-                     : magnitude < 100    ? 2
-                     : magnitude < 1000   ? 3
-                     : magnitude < 10000  ? 4
-                     : magnitude < 100000 ? 5
-                                          : 6;
-  char* const end = first + digits;
-  char* at = end;
-  while (magnitude >= 100) {
-    const uint32_t pair = magnitude % 100;
-    magnitude /= 100;
-    at -= 2;
-    at[0] = pairs[2 * pair];
-    at[1] = pairs[2 * pair + 1];
-  }
-  if (magnitude >= 10) {
-    at[-2] = pairs[2 * magnitude];
-    at[-1] = pairs[2 * magnitude + 1];
-  } else {
-    at[-1] = static_cast<char>('0' + magnitude);
-  }
-  return end;
-}
-
-}  // namespace
 
 // A whole number below a million has at most six digits, so "%g" writes it
 // as the plain integer, digit by digit, in a fraction of the time of a
@@ -59,7 +20,7 @@ char* format_g(char* first, char* last, float value) {
     const long whole = static_cast<long>(widened);
     if (static_cast<double>(whole) == widened) {
       if (std::signbit(widened)) *first++ = '-';
-      return put_whole_below_million(first, static_cast<uint32_t>(whole < 0 ? -whole : whole));
+      return put_decimal_digits(first, static_cast<uint32_t>(whole < 0 ? -whole : whole));
     }
   }
   return std::to_chars(first, last, widened, std::chars_format::general, 6).ptr;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/decimal_digits.h"
 #include "scan/ascii_case.h"
 
 namespace {
@@ -196,53 +197,10 @@ char* format_short_basic_number(char* first, char* last, float value, int decima
                      decimals);
 }
 
-// "00" to "99" one after the other.
-constexpr std::array<char, 200> digit_pairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-int digit_count(uint64_t magnitude) {
-  int digits = 1;
-  for (; magnitude >= 10; magnitude /= 10) ++digits;
-  return digits;
-}
-
-// The decimal digits of the magnitude, two at a time from the end.
-char* write_magnitude(char* first, uint64_t magnitude) {
-  const int digits = magnitude < 10        ? 1
-                     : magnitude < 100     ? 2
-                     : magnitude < 1000    ? 3
-                     : magnitude < 10000   ? 4
-                     : magnitude < 100000  ? 5
-                     : magnitude < 1000000 ? 6
-                                           : digit_count(magnitude);
-  char* const end = first + digits;
-  char* at = end;
-  while (magnitude >= 100) {
-    const size_t pair = static_cast<size_t>(magnitude % 100);
-    magnitude /= 100;
-    at -= 2;
-    at[0] = digit_pairs[2 * pair];
-    at[1] = digit_pairs[2 * pair + 1];
-  }
-  if (magnitude >= 10) {
-    at[-2] = digit_pairs[2 * magnitude];
-    at[-1] = digit_pairs[2 * magnitude + 1];
-  } else {
-    at[-1] = static_cast<char>('0' + magnitude);
-  }
-  return end;
-}
-
 // A whole value below whole_limit; a zero of either sign is "0".
 char* write_whole(char* first, long long whole) {
   if (whole < 0) *first++ = '-';
-  return write_magnitude(first, static_cast<uint64_t>(whole < 0 ? -whole : whole));
+  return put_decimal_digits(first, static_cast<uint64_t>(whole < 0 ? -whole : whole));
 }
 
 // The rest of the basic number form, kept out of line so that the whole
