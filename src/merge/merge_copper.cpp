@@ -667,19 +667,16 @@ void add_entries(const KeptIndex& kept, const SessionScale& scale, const Session
 
 }  // namespace
 
-void plan_copper(const DesignState& design, const Session& session, const MergeNames& names,
+void plan_copper(DesignState& design, const Session& session, const MergeNames& names,
                  const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
                  Report& report) {
-  // The copper test of pad styles looks layers up through the design's
-  // caches, which is why it takes the design as writable; no record changes.
-  DesignState& cached = const_cast<DesignState&>(design);
   const NumberForm form = number_form(design, names.profile);
   SessionCopperList session_copper;
   resolve_session(session, names, scale, session_file_name, session_copper, report);
   const std::vector<SessionCopper>& copper = session_copper.pieces;
   RoutedCopper routed;
   routed_wires(design, form, routed);
-  routed_vias(cached, form, routed.vias);
+  routed_vias(design, form, routed.vias);
   {
     const SessionIndex held_by(copper, scale.tolerance);
     decide_routed_items(held_by, routed, plan);

@@ -15,6 +15,6 @@
 // Fills the removed items, the added entries and the counts of the plan.
 // Every name of the session maps (checked before). Warns of each wire whose
 // figure cannot be carried back.
-void plan_copper(const DesignState& design, const Session& session, const MergeNames& names,
+void plan_copper(DesignState& design, const Session& session, const MergeNames& names,
                  const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
                  Report& report);

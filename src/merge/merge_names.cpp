@@ -75,17 +75,14 @@ std::string written_name(OutputProfile profile, std::string_view name) {
   return namer.general(name);
 }
 
-void build_merge_names(const DesignState& design, OutputProfile profile, MergeNames& names) {
-  // The copper test looks layers up through the design's layer caches,
-  // which is why it takes the design as writable; no record changes.
-  DesignState& cached = const_cast<DesignState&>(design);
+void build_merge_names(DesignState& design, OutputProfile profile, MergeNames& names) {
   names = MergeNames{};
   names.profile = profile;
   Namer namer(profile);
   map_layers(design, namer, names);
   map_nets(design, namer, names);
   map_components(design, namer, names);
-  map_padstacks(cached, namer, names);
+  map_padstacks(design, namer, names);
   if (profile == OutputProfile::quorvane) {
     std::string free_pad = namer.general("ProtectedFreePad");
     if (names.nets.find(free_pad) == names.nets.end()) names.free_pad_net = std::move(free_pad);

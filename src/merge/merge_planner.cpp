@@ -42,7 +42,7 @@ const UnmappedName& name_to_blame(const std::vector<UnmappedName>& basic,
 
 // The names under the given profile, or under the one chosen: every name of
 // the session maps, basic when both do. 1 after the error.
-int16_t choose_names(const DesignState& design, const Session& session, MergeSettings& settings,
+int16_t choose_names(DesignState& design, const Session& session, MergeSettings& settings,
                      MergeNames& names, Report& report) {
   if (settings.profile_given) {
     build_merge_names(design, settings.profile, names);
@@ -84,7 +84,7 @@ char session_design_quote(bool profile_given, OutputProfile profile) {
   return profile_given && profile == OutputProfile::basic ? '"' : '\'';
 }
 
-int16_t plan_merge(const DesignState& design, const Session& session, MergeSettings& settings,
+int16_t plan_merge(DesignState& design, const Session& session, MergeSettings& settings,
                    MergePlan& plan, Report& report) {
   plan = MergePlan{};
   MergeNames names;

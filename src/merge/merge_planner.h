@@ -27,7 +27,7 @@ struct MergeSettings {
 // a resolution in no known unit) and returns 1; prints the warnings of moved
 // components, pin swaps and figures that cannot be carried back. The design
 // must be as the reader left it: no writer has run on it.
-int16_t plan_merge(const DesignState& design, const Session& session, MergeSettings& settings,
+int16_t plan_merge(DesignState& design, const Session& session, MergeSettings& settings,
                    MergePlan& plan, Report& report);
 
 // The quote character, besides the double quote, that a session file of a
