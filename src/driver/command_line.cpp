@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/blank_separated.h"
 #include "platform/platform.h"
 
 namespace {
@@ -175,15 +176,8 @@ std::vector<std::string> information_synopsis() {
 
 // The blank-separated words of a text.
 std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    if (end > start) words.emplace_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return words;
+  const std::vector<std::string_view> words = blank_separated(text);
+  return std::vector<std::string>(words.begin(), words.end());
 }
 
 // Appends a line that begins with `lead` and goes on with the pieces, one

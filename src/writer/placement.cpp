@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/blank_separated.h"
 #include "scan/ascii_case.h"
 #include "scan/float_narrowing.h"
 #include "scan/numbers.h"
@@ -22,19 +23,6 @@ namespace {
 
 bool starts_with_ignore_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equals_ignore_case(text.substr(0, prefix.size()), prefix);
-}
-
-// The pieces of a value between blanks; empty pieces are passed over.
-std::vector<std::string_view> blank_separated(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t blank = text.find(' ', at);
-    if (blank == std::string_view::npos) blank = text.size();
-    if (blank > at) tokens.push_back(text.substr(at, blank - at));
-    at = blank + 1;
-  }
-  return tokens;
 }
 
 // The leading number of a text, read by the standard conversion of text to
