@@ -16,4 +16,7 @@ struct Options {
   // translating it.
   std::optional<std::string> session_name;
   OutputProfile profile = OutputProfile::quorvane;
+  // Set: the run does all its work in one thread (the same bytes come out
+  // either way). The program sets it when BOARDXLATE_THREADS is "1".
+  bool one_thread = false;
 };

@@ -1,5 +1,7 @@
 // The boardxlate program: one translation run over the command line.
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "driver/run.h"
 
@@ -9,5 +11,8 @@ int main(int argc, char** argv) {
   // its memory back at exit: destroying the records one by one would only
   // cost time.
   static Run* const run = new Run();
+  // BOARDXLATE_THREADS=1 keeps the whole run in one thread.
+  const char* threads = std::getenv("BOARDXLATE_THREADS");
+  run->options.one_thread = threads != nullptr && std::string_view(threads) == "1";
   return run_translator(*run, argc, argv, stdin);
 }

@@ -51,3 +51,21 @@ struct SideWork {
 
 void start_side_work(SideWork& work);
 void wait_for_side_work(SideWork& work);
+
+// Starts the work on a thread of its own, beside the caller, for work that
+// hands results over while it runs. False when no thread can be had: the
+// work is then not run at all, and waiting for it returns at once.
+bool start_side_work_beside(SideWork& work);
+
+// A count shared by two threads: raising it adds one and wakes a waiter,
+// waiting takes one, waiting while it is zero. Only work that runs beside
+// the caller may be waited for through it.
+struct SideSignal {
+  void* state = nullptr;  // the system's record of the count
+};
+
+// False when the system has no count to give.
+bool open_side_signal(SideSignal& signal, unsigned initial_count);
+void close_side_signal(SideSignal& signal);
+void raise_side_signal(SideSignal& signal);
+void wait_side_signal(SideSignal& signal);

@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <semaphore.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +133,13 @@ void start_side_work(SideWork& work) {
   work.thread = thread;
 }
 
+bool start_side_work_beside(SideWork& work) {
+  start_side_work(work);
+  if (work.thread != nullptr) return true;
+  work.finished = true;
+  return false;
+}
+
 void wait_for_side_work(SideWork& work) {
   if (work.finished) return;
   if (work.thread != nullptr) {
@@ -143,4 +151,32 @@ void wait_for_side_work(SideWork& work) {
     work.run(work.data);
   }
   work.finished = true;
+}
+
+bool open_side_signal(SideSignal& signal, unsigned initial_count) {
+  auto* count = new (std::nothrow) sem_t;
+  if (count == nullptr) return false;
+  if (sem_init(count, 0, initial_count) != 0) {
+    delete count;
+    return false;
+  }
+  signal.state = count;
+  return true;
+}
+
+void close_side_signal(SideSignal& signal) {
+  if (signal.state == nullptr) return;
+  auto* count = static_cast<sem_t*>(signal.state);
+  sem_destroy(count);
+  delete count;
+  signal.state = nullptr;
+}
+
+void raise_side_signal(SideSignal& signal) { sem_post(static_cast<sem_t*>(signal.state)); }
+
+void wait_side_signal(SideSignal& signal) {
+  auto* count = static_cast<sem_t*>(signal.state);
+  // A wait cut short by a signal handler is taken up again.
+  while (sem_wait(count) != 0) {
+  }
 }

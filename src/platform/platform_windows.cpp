@@ -135,11 +135,38 @@ bool replace_with_temporary(const std::string& temporary, const std::string& tar
 
 void remove_file(const std::string& name) { DeleteFileA(name.c_str()); }
 
+
+bool open_side_signal(SideSignal& signal, unsigned initial_count) {
+  HANDLE count = CreateSemaphoreA(nullptr, static_cast<LONG>(initial_count), 0x7fffffff, nullptr);
+  if (count == nullptr) return false;
+  signal.state = count;
+  return true;
+}
+
+void close_side_signal(SideSignal& signal) {
+  if (signal.state == nullptr) return;
+  CloseHandle(static_cast<HANDLE>(signal.state));
+  signal.state = nullptr;
+}
+
+void raise_side_signal(SideSignal& signal) {
+  ReleaseSemaphore(static_cast<HANDLE>(signal.state), 1, nullptr);
+}
+
+void wait_side_signal(SideSignal& signal) {
+  WaitForSingleObject(static_cast<HANDLE>(signal.state), INFINITE);
+}
+
 #endif
 
 // The work runs in the caller's thread, when it is waited for: the runtime
 // of this build need not have threads.
 void start_side_work(SideWork& work) { work.finished = false; }
+
+bool start_side_work_beside(SideWork& work) {
+  work.finished = true;
+  return false;
+}
 
 void wait_for_side_work(SideWork& work) {
   if (work.finished) return;

@@ -1,12 +1,15 @@
 // Platform unit: the free-memory figure, the same-file test and replacing an
-// output through a temporary file beside it.
+// output through a temporary file beside it, and the ring of slots two
+// threads hand work through.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "base/slot_ring.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -72,4 +75,51 @@ TEST(Platform, AnOutputThatIsALinkReplacesTheFileItPointsTo) {
   ASSERT_TRUE(replace_with_temporary(temporary, link));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(read_file(real), "new");
+}
+
+namespace {
+
+// Fills slots with the numbers 0 to `last` until the taking side stops it.
+struct CountingFill {
+  SlotRing<int> ring;
+  int last = 0;
+  int filled = 0;
+};
+
+void fill_counts(void* record) {
+  CountingFill& fill = *static_cast<CountingFill*>(record);
+  for (int value = 0; value <= fill.last; ++value) {
+    int& slot = wait_for_empty_slot(fill.ring);
+    if (slot_ring_stopped(fill.ring)) return;
+    slot = value;
+    ++fill.filled;
+    pass_filled_slot(fill.ring);
+  }
+}
+
+}  // namespace
+
+TEST(SlotRing, HandsSlotsOverInOrderAndStopsWhenAsked) {
+  for (const int stop_after : {-1, 0, 5}) {
+    CountingFill fill;
+    fill.last = 999;
+    ASSERT_TRUE(open_slot_ring(fill.ring, 3));
+    SideWork work;
+    work.run = fill_counts;
+    work.data = &fill;
+    if (!start_side_work_beside(work)) {
+      GTEST_SKIP() << "no threads here";
+    }
+    int taken = 0;
+    for (; taken <= fill.last; ++taken) {
+      if (taken == stop_after) break;
+      EXPECT_EQ(wait_for_filled_slot(fill.ring), taken);
+      give_back_slot(fill.ring);
+    }
+    if (taken <= fill.last) stop_slot_ring(fill.ring);
+    wait_for_side_work(work);
+    // A stopped filler fills at most the slots it could take before it saw
+    // the stop.
+    EXPECT_EQ(fill.filled, stop_after < 0 ? 1000 : std::min(fill.filled, stop_after + 3));
+  }
 }
