@@ -8,7 +8,9 @@
 # the peak memory (largest resident set of the runs) over the input size.
 #   bench/run_bench.sh BUILD_DIR [SIZES...]
 # PAIRS overrides the number of pairs per row (default: 15, 9 and 7 for the
-# three sizes; at least 5).
+# three sizes; at least 5). CPUS=LIST (as taskset takes it, e.g. 0,1) runs
+# both sides of every pair on those processors only, to see what a machine of
+# that many processors makes of the run.
 set -euo pipefail
 
 build_dir=${1:?usage: run_bench.sh BUILD_DIR [SIZES...]}
@@ -27,13 +29,16 @@ pairs_for() {
   if [ "$1" -le 1000 ]; then echo 15; elif [ "$1" -le 10000 ]; then echo 9; else echo 7; fi
 }
 
+pinned=()
+[ -n "${CPUS:-}" ] && pinned=(taskset -c "$CPUS")
+
 # Runs a command once under /usr/bin/time; prints "wall_seconds peak_kib".
 # The wall time comes from the shell's microsecond clock, as /usr/bin/time
 # rounds to hundredths.
 timed_run() {
   local start end
   start=$EPOCHREALTIME
-  /usr/bin/time -f "%M" -o "$work/peak" "$@" >/dev/null 2>&1 || true
+  /usr/bin/time -f "%M" -o "$work/peak" "${pinned[@]}" "$@" >/dev/null 2>&1 || true
   end=$EPOCHREALTIME
   awk -v s="$start" -v e="$end" -v k="$(cat "$work/peak")" 'BEGIN{ printf "%.6f %d\n", e - s, k }'
 }
