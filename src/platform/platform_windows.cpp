@@ -2,7 +2,8 @@
 // available page-file figure of the system's memory status, the memory that
 // can still be committed; two names are one file when they have one volume
 // serial number and one file index. An output is replaced by moving a
-// finished temporary file from the same folder over it.
+// finished temporary file from the same folder over it. Work beside the
+// caller runs on a thread of the Windows API.
 #ifdef _WIN32
 
 #include "platform/platform.h"
@@ -135,7 +136,6 @@ bool replace_with_temporary(const std::string& temporary, const std::string& tar
 
 void remove_file(const std::string& name) { DeleteFileA(name.c_str()); }
 
-
 bool open_side_signal(SideSignal& signal, unsigned initial_count) {
   HANDLE count = CreateSemaphoreA(nullptr, static_cast<LONG>(initial_count), 0x7fffffff, nullptr);
   if (count == nullptr) return false;
@@ -157,19 +157,41 @@ void wait_side_signal(SideSignal& signal) {
   WaitForSingleObject(static_cast<HANDLE>(signal.state), INFINITE);
 }
 
-#endif
+namespace {
 
-// The work runs in the caller's thread, when it is waited for: the runtime
-// of this build need not have threads.
-void start_side_work(SideWork& work) { work.finished = false; }
+DWORD WINAPI run_side_work(LPVOID record) {
+  SideWork& work = *static_cast<SideWork*>(record);
+  work.run(work.data);
+  return 0;
+}
+
+}  // namespace
+
+// The work runs on a thread of the system's own; when none can be made, it
+// runs in the caller's thread, when it is waited for.
+void start_side_work(SideWork& work) {
+  work.finished = false;
+  work.thread = CreateThread(nullptr, 0, run_side_work, &work, 0, nullptr);
+}
 
 bool start_side_work_beside(SideWork& work) {
+  start_side_work(work);
+  if (work.thread != nullptr) return true;
   work.finished = true;
   return false;
 }
 
 void wait_for_side_work(SideWork& work) {
   if (work.finished) return;
-  work.run(work.data);
+  if (work.thread != nullptr) {
+    const HANDLE thread = static_cast<HANDLE>(work.thread);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    work.thread = nullptr;
+  } else {
+    work.run(work.data);
+  }
   work.finished = true;
 }
+
+#endif
