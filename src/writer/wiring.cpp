@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/slot_ring.h"
@@ -55,6 +56,9 @@ struct WiringPlan {
   // The first layer of the list with each number, as the layer lookup gives it.
   std::unordered_map<int16_t, const Layer*> layers;
   std::unordered_map<const PadStyle*, PadStyleOutput> pad_styles;
+  // Nets whose names are still to be brought into their stored form when a
+  // written record prints them.
+  std::unordered_set<const Net*> changing_names;
   std::vector<WiringChunk> chunks;
   // A shape on a layer no layer has: the section fails once the shapes
   // before it are written, and writes no pad.
@@ -186,12 +190,26 @@ void write_chunk(DesignStream& stream, const WiringPlan& plan, RunCaches& caches
 
 // Planning, on the calling thread before any chunk is formed.
 
-// Brings the name into the form the writing of the net entry leaves it in
-// (under the default profile blanks and apostrophes become codes for good).
-void plan_net_name(const DesignStream& stream, Net* net, const Net*& last) {
+// The nets whose stored names the writing of a net entry changes (a blank or
+// an apostrophe under the default profile); mostly none, as the network
+// section has already written most nets. Looked for in the list of nets, in
+// the order the records lie in memory, rather than net by net along the
+// shapes.
+bool name_changes_when_written(std::string_view name) {
+  return name.find_first_of(" '") != std::string_view::npos;
+}
+
+void plan_changing_names(DesignState& design, const DesignStream& stream, WiringPlan& plan) {
+  if (is_basic(stream)) return;
+  for (const Net* net = design.nets; net != nullptr; net = net->next)
+    if (name_changes_when_written(net->name)) plan.changing_names.insert(net);
+}
+
+// Brings the name into the form the writing of the net entry leaves it in.
+void plan_net_name(WiringPlan& plan, Net* net, const Net*& last) {
   if (net == nullptr || net == last) return;
-  if (!is_basic(stream)) store_name_form(net->name);
   last = net;
+  if (plan.changing_names.erase(net) != 0) store_name_form(net->name);
 }
 
 // Closes a chunk at `count` records.
@@ -201,19 +219,24 @@ bool chunk_full(size_t& count, size_t records_per_chunk) {
   return true;
 }
 
-void plan_wires(DesignState& design, const DesignStream& stream, WiringPlan& plan,
-                size_t records_per_chunk) {
+void plan_wires(DesignState& design, WiringPlan& plan, size_t records_per_chunk) {
   const Net* last_net = nullptr;
+  int16_t last_number = 0;
+  const Layer* layer = nullptr;
   size_t count = 0;
   for (Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
     if (count == 0) plan.chunks.push_back(WiringChunk{shape, nullptr, nullptr, nullptr});
-    const Layer* layer = planned_layer(plan, shape->layer);
+    if (layer == nullptr || shape->layer != last_number) {
+      layer = planned_layer(plan, shape->layer);
+      last_number = shape->layer;
+    }
     if (layer == nullptr) {
       plan.fails = true;
       plan.chunks.back().end_shape = shape;
       return;
     }
-    if (layer->layer_type == type_signal) plan_net_name(stream, shape->net, last_net);
+    if (layer->layer_type == type_signal && !plan.changing_names.empty())
+      plan_net_name(plan, shape->net, last_net);
     if (chunk_full(count, records_per_chunk)) plan.chunks.back().end_shape = shape->next;
   }
 }
@@ -238,9 +261,10 @@ void plan_board_pads(DesignState& design, DesignStream& stream, WiringPlan& plan
       if (!plan.pad_styles.contains(pad->style)) plan_pad_style(design, stream, plan, *pad->style);
       last_style = pad->style;
     }
-    if (pad->style != nullptr && plan.pad_styles.find(pad->style)->second.written &&
+    if (pad->style != nullptr && !plan.changing_names.empty() &&
+        plan.pad_styles.find(pad->style)->second.written &&
         (pad->kind == board_pad || pad->kind == board_via))
-      plan_net_name(stream, pad->net, last_net);
+      plan_net_name(plan, pad->net, last_net);
     if (chunk_full(count, records_per_chunk)) plan.chunks.back().end_pad = pad->next;
   }
 }
@@ -249,7 +273,8 @@ void plan_wiring(DesignState& design, DesignStream& stream, WiringPlan& plan,
                  size_t records_per_chunk) {
   for (const Layer* layer = design.layers; layer != nullptr; layer = layer->next)
     plan.layers.try_emplace(layer->layer_number, layer);
-  plan_wires(design, stream, plan, records_per_chunk);
+  plan_changing_names(design, stream, plan);
+  plan_wires(design, plan, records_per_chunk);
   if (!plan.fails) plan_board_pads(design, stream, plan, records_per_chunk);
 }
 
