@@ -13,6 +13,7 @@
 // forms what each pad style writes. The chunks then only read the design.
 #include "writer/wiring.h"
 
+#include <iterator>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -280,8 +281,13 @@ void plan_wiring(DesignState& design, DesignStream& stream, WiringPlan& plan,
 
 // The chunks on two threads.
 
-// The side thread forms the odd chunks, the calling thread the even ones.
-bool formed_beside(size_t chunk) { return chunk % 2 == 1; }
+// Which chunks the side thread forms, in a repeating pattern: three of every
+// five, as the calling thread also hands every chunk on to the file.
+constexpr bool beside_pattern[] = {false, true, false, true, true};
+
+bool formed_beside(size_t chunk) {
+  return beside_pattern[chunk % std::size(beside_pattern)];
+}
 
 struct ChunkSlot {
   std::string text;
