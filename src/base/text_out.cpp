@@ -1,6 +1,7 @@
 // Buffered text output for the design file and the report stream. Bytes
-// collect in an own buffer and go to the C stream in large chunks; the first
-// failed write is remembered so that closing can tell a full disk from success.
+// collect in an own buffer and go to the C stream (or a text in memory) in
+// large chunks; the first failed write is remembered so that closing can tell
+// a full disk from success.
 #include "base/text_out.h"
 
 #include "base/decimal_digits.h"
@@ -38,6 +39,7 @@ TextOut::~TextOut() {
 
 bool TextOut::open_file(const std::string& path, bool text) {
   if (owns_file_) close();
+  sink_ = nullptr;
   file_ = std::fopen(path.c_str(), text ? "w" : "wb");
   owns_file_ = file_ != nullptr;
   failed_ = false;
@@ -47,6 +49,7 @@ bool TextOut::open_file(const std::string& path, bool text) {
 
 void TextOut::attach(std::FILE* stream) {
   if (owns_file_) close();
+  sink_ = nullptr;
   file_ = stream;
   owns_file_ = false;
   failed_ = false;
@@ -58,13 +61,29 @@ void TextOut::adopt(std::FILE* file) {
   owns_file_ = file != nullptr;
 }
 
+void TextOut::collect_into(std::string& sink) {
+  if (owns_file_) close();
+  file_ = nullptr;
+  owns_file_ = false;
+  sink_ = &sink;
+  failed_ = false;
+  size_ = 0;
+}
+
+// Hands a text on to the sink or the file, past the buffer.
+void TextOut::put_out(std::string_view text) {
+  if (sink_ != nullptr) {
+    sink_->append(text);
+  } else if (file_ == nullptr) {
+    failed_ = true;
+  } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
+    failed_ = true;
+  }
+}
+
 void TextOut::drain() {
   if (size_ == 0) return;
-  if (file_ == nullptr) {
-    failed_ = true;
-  } else if (!failed_) {
-    if (std::fwrite(buffer_.get(), 1, size_, file_) != size_) failed_ = true;
-  }
+  put_out(std::string_view(buffer_.get(), size_));
   size_ = 0;
 }
 
@@ -72,11 +91,7 @@ void TextOut::put_through(std::string_view text) {
   drain();
   if (text.size() >= capacity) {
     // A very long text goes out directly instead of through the buffer.
-    if (file_ == nullptr) {
-      failed_ = true;
-    } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-      failed_ = true;
-    }
+    put_out(text);
     return;
   }
   std::char_traits<char>::copy(buffer_.get(), text.data(), text.size());
@@ -118,6 +133,7 @@ bool TextOut::close() {
     if (std::fclose(file_) != 0) ok = false;
   }
   file_ = nullptr;
+  sink_ = nullptr;
   owns_file_ = false;
   if (!ok) failed_ = true;
   return ok;

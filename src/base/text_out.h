@@ -1,5 +1,6 @@
-// Buffered text output to a file or to standard output. Remembers the first
-// write error so that a full disk is reported when the stream is closed.
+// Buffered text output to a file, to standard output or into a text in
+// memory. Remembers the first write error so that a full disk is reported
+// when the stream is closed.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,10 @@ class TextOut {
   void attach(std::FILE* stream);
   // Writes to an open file that the stream closes, as one from open_file.
   void adopt(std::FILE* file);
-  bool is_open() const { return file_ != nullptr; }
+  // Collects every byte at the end of `sink` instead of a file, until the
+  // stream is attached elsewhere; the sink must outlive the collecting.
+  void collect_into(std::string& sink);
+  bool is_open() const { return file_ != nullptr || sink_ != nullptr; }
 
   // Both copy into the buffer inline while the text fits.
   void put(std::string_view text) {
@@ -57,10 +61,12 @@ class TextOut {
   static constexpr size_t capacity = 64 * 1024;
 
   void drain();
+  void put_out(std::string_view text);
   // A text that does not fit into the rest of the buffer.
   void put_through(std::string_view text);
 
   std::FILE* file_ = nullptr;
+  std::string* sink_ = nullptr;
   bool owns_file_ = false;
   bool failed_ = false;
   std::unique_ptr<char[]> buffer_;

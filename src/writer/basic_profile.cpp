@@ -248,8 +248,9 @@ std::string basic_form(std::string_view name, NameRule rule) {
   return out;
 }
 
-std::string_view output_name(DesignStream& stream, std::string& name, NameRule rule) {
-  if (!is_basic(stream)) return quote_name(stream, name);
+namespace {
+
+std::string_view basic_output_name(DesignStream& stream, std::string_view name, NameRule rule) {
   const uint8_t classes = classes_of(name);
   if ((classes & high_byte) == 0 && !needs_quotes_anywhere(name, classes) &&
       !rule_needs_quotes(name, classes, rule))
@@ -257,6 +258,13 @@ std::string_view output_name(DesignStream& stream, std::string& name, NameRule r
   stream.quoted.clear();
   append_basic_form(stream.quoted, name, rule);
   return stream.quoted;
+}
+
+}  // namespace
+
+std::string_view output_name(DesignStream& stream, std::string& name, NameRule rule) {
+  if (!is_basic(stream)) return quote_name(stream, name);
+  return basic_output_name(stream, name, rule);
 }
 
 void put_stored_text(DesignStream& stream, std::string_view text) {
@@ -340,5 +348,37 @@ std::string_view quote_name(DesignStream& stream, std::string& name) {
   stream.quoted.push_back('\'');
   stream.quoted.append(name);
   stream.quoted.push_back('\'');
+  return stream.quoted;
+}
+
+namespace {
+
+char stored_form(char c) {
+  if (c == ' ') return blank_code;
+  if (c == '\'') return apostrophe_code;
+  return c;
+}
+
+}  // namespace
+
+void store_name_form(std::string& name) {
+  for (char& c : name)
+    if (c == ' ' || c == '\'') c = stored_form(c);
+}
+
+std::string_view name_form(DesignStream& stream, std::string_view name) {
+  if (is_basic(stream)) return basic_output_name(stream, name, NameRule::general);
+  bool changes = false;
+  bool has_parenthesis = false;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) > ')') continue;
+    if (c == ' ' || c == '\'') changes = true;
+    else if (c == '(' || c == ')') has_parenthesis = true;
+  }
+  if (!changes && !has_parenthesis) return name;
+  stream.quoted.clear();
+  if (has_parenthesis) stream.quoted.push_back('\'');
+  for (char c : name) stream.quoted.push_back(stored_form(c));
+  if (has_parenthesis) stream.quoted.push_back('\'');
   return stream.quoted;
 }

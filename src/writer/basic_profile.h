@@ -29,6 +29,13 @@ inline bool is_basic(const DesignStream& stream) {
 // the basic profile the stored name stays as it is and the name is given in
 // its basic form. The view is valid until the next call.
 std::string_view quote_name(DesignStream& stream, std::string& name);
+// What quote_name gives for the name, leaving the name as it is: for work
+// that may only read the names (several threads writing one section). The
+// view is valid until the next name is formed.
+std::string_view name_form(DesignStream& stream, std::string_view name);
+// What quote_name does to the stored name under the default profile, without
+// forming anything: blanks and apostrophes replaced by their codes.
+void store_name_form(std::string& name);
 // True when `word` equals, ignoring ASCII letter case, a word that basic
 // routers reserve.
 bool is_reserved_word(std::string_view word);

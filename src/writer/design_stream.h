@@ -17,6 +17,8 @@ constexpr int16_t default_resolution_decimals = 2;
 struct DesignStream {
   TextOut out;
   OutputProfile profile = OutputProfile::quorvane;
+  // Set: the writers keep to the calling thread (Options::one_thread).
+  bool one_thread = false;
   // Wrapping state of write_token_list.
   int16_t column = 0;
   int16_t indent = 0;

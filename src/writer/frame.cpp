@@ -66,6 +66,7 @@ int16_t write_design_file(const Options& options, DesignState& design, Report& r
   const std::string& output_name = *options.output_name;
   DesignStream stream;
   stream.profile = options.profile;
+  stream.one_thread = options.one_thread;
   stream.decimals = resolution_decimals(design);
   // Written whole or not at all: a failure leaves an earlier design file of
   // the same name as it was.

@@ -19,8 +19,7 @@ constexpr double size_tolerance = 0.0001;
 // The layer name of a figure: the two layer-group codes have fixed names,
 // every other code names a layer of the stack. None when no layer has it.
 std::optional<std::string_view> layer_name_of(DesignState& design, int16_t layer) {
-  if (layer == all_signal_layers) return "signal";
-  if (layer == all_plane_layers) return "power";
+  if (const std::optional<std::string_view> group = layer_group_name(layer)) return group;
   const Layer* found = find_layer_by_number(design, layer);
   if (found == nullptr) return std::nullopt;
   return found->name;
@@ -205,6 +204,19 @@ void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, 
   const std::optional<std::string_view> layer_text = layer_output_text(design, stream, shape.layer);
   if (!layer_text) return;
   writer->write(Figure{stream, shape, *layer_text, x_offset, y_offset});
+}
+
+void write_figure(DesignStream& stream, const Shape& shape, std::string_view layer_text,
+                  float x_offset, float y_offset) {
+  const FigureWriter* writer = figure_writer_for(shape.kind);
+  if (writer == nullptr) return;
+  writer->write(Figure{stream, shape, layer_text, x_offset, y_offset});
+}
+
+std::optional<std::string_view> layer_group_name(int16_t layer) {
+  if (layer == all_signal_layers) return "signal";
+  if (layer == all_plane_layers) return "power";
+  return std::nullopt;
 }
 
 bool style_has_copper(DesignState& design, const PadStyle& style) {

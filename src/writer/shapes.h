@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "design/design.h"
 #include "writer/design_stream.h"
@@ -48,6 +49,13 @@ bool keepout_is_written(DesignState& design, const Shape& keepout);
 // qarcs and polygons are written where they are.
 void write_shape(DesignState& design, DesignStream& stream, const Shape& shape, float x_offset,
                  float y_offset);
+// The figure write_shape writes, on a layer whose name is given in its output
+// form: for writers that look the layer up themselves.
+void write_figure(DesignStream& stream, const Shape& shape, std::string_view layer_text,
+                  float x_offset, float y_offset);
+// The fixed name of a layer-group code (all signal or all plane layers),
+// which a figure is drawn on instead of a layer of the stack.
+std::optional<std::string_view> layer_group_name(int16_t layer);
 // True when write_shape draws a figure for shapes of this kind.
 bool shape_has_figure(int16_t kind);
 

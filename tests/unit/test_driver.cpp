@@ -294,6 +294,31 @@ TEST(TextOut, PutGMatchesTheCFormat) {
   }
 }
 
+// Short pieces, numbers and texts longer than the buffer; gives what they
+// should come to.
+std::string put_mixed_writes(TextOut& out) {
+  std::string expected;
+  std::string big(200000, 'x');
+  for (int i = 0; i < 50; ++i) {
+    std::string piece = "line " + std::to_string(i) + "\n";
+    out.put(piece);
+    expected += piece;
+    out.put_int(-i * 1000003LL);
+    expected += std::to_string(-i * 1000003LL);
+    out.put_char(' ');
+    expected += ' ';
+    out.put_g(0.25f * static_cast<float>(i));
+    char g[32];
+    std::snprintf(g, sizeof g, "%g", 0.25 * i);
+    expected += g;
+    if (i % 10 == 0) {
+      out.put(big);
+      expected += big;
+    }
+  }
+  return expected;
+}
+
 TEST(TextOut, LongAndShortWritesArriveInOrder) {
   ScratchDir scratch("textout");
   const fs::path& dir = scratch.dir;
@@ -302,27 +327,19 @@ TEST(TextOut, LongAndShortWritesArriveInOrder) {
   {
     TextOut out;
     ASSERT_TRUE(out.open_file(path.string()));
-    std::string big(200000, 'x');
-    for (int i = 0; i < 50; ++i) {
-      std::string piece = "line " + std::to_string(i) + "\n";
-      out.put(piece);
-      expected += piece;
-      out.put_int(-i * 1000003LL);
-      expected += std::to_string(-i * 1000003LL);
-      out.put_char(' ');
-      expected += ' ';
-      out.put_g(0.25f * static_cast<float>(i));
-      char g[32];
-      std::snprintf(g, sizeof g, "%g", 0.25 * i);
-      expected += g;
-      if (i % 10 == 0) {
-        out.put(big);
-        expected += big;
-      }
-    }
+    expected = put_mixed_writes(out);
     EXPECT_TRUE(out.close());
   }
   EXPECT_EQ(read_file(path), expected);
+}
+
+TEST(TextOut, CollectsIntoATextInOrder) {
+  std::string collected = "kept ";
+  TextOut out;
+  out.collect_into(collected);
+  const std::string expected = "kept " + put_mixed_writes(out);
+  EXPECT_TRUE(out.flush());
+  EXPECT_EQ(collected, expected);
 }
 
 TEST(TextOut, FailedWritesAreReportedAtClose) {
