@@ -98,6 +98,11 @@ void note_padstack(Picture& picture, const PadStyle* style, bool flipped) {
 
 }  // namespace
 
+const Layer* wire_layer(Picture& picture, const Shape& shape) {
+  const Layer* layer = find_layer_by_number(picture.design, shape.layer);
+  return layer != nullptr && layer->layer_type == type_signal ? layer : nullptr;
+}
+
 void collect_contents(Picture& picture) {
   DesignState& design = picture.design;
   for (const PadStyle* style = design.pad_styles; style != nullptr; style = style->next) {
@@ -114,9 +119,9 @@ void collect_contents(Picture& picture) {
     if (instance->image != nullptr) ++picture.components;
   for (const Net* net = design.nets; net != nullptr; net = net->next) ++picture.nets;
   for (const Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
-    const Layer* layer = find_layer_by_number(design, shape->layer);
-    if (layer == nullptr || layer->layer_type != type_signal) continue;
-    picture.wires[layer].push_back(shape);
+    const Layer* layer = wire_layer(picture, *shape);
+    if (layer == nullptr) continue;
+    ++picture.wires_by_layer[layer];
     ++picture.wire_count;
   }
   for (const BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {

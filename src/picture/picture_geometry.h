@@ -57,8 +57,9 @@ struct Picture {
   std::string_view front_colour = top_colour;
   std::string_view back_colour = bottom_colour;
 
-  // What is drawn.
-  std::unordered_map<const Layer*, std::vector<const Shape*>> wires;
+  // What is drawn. The wires stay in the design's list, which the drawing
+  // walks layer by layer; only the number of each layer's wires is kept.
+  std::unordered_map<const Layer*, long long> wires_by_layer;
   std::vector<PadstackDef> padstacks;
   std::unordered_map<const PadStyle*, size_t> padstack_index;
   std::unordered_map<const Image*, size_t> image_index;
@@ -97,6 +98,10 @@ std::string_view colour_of_layer(const Picture& picture, const Layer* layer);
 void collect_layers(Picture& picture);
 // Counts, wires by signal layer, and the padstacks and images in use.
 void collect_contents(Picture& picture);
+
+// The signal layer a wire of the design is drawn on, or null when it is on
+// none.
+const Layer* wire_layer(Picture& picture, const Shape& shape);
 
 // A name as the design file prints it, escaped for the picture.
 std::string printed_name(Picture& picture, const std::string& name);
