@@ -371,11 +371,12 @@ void put_stroke(Picture& picture, StrokeElement& element, const Shape& shape) {
     out.put(" d=\"");
     element.open = true;
   }
-  if (shape.kind == shape_qarc && qarc_has_centre(shape))
+  if (shape.kind == shape_qarc && qarc_has_centre(shape)) {
     put_qarc_data(picture, shape);
-  else
-    put_path_data(picture, shape);
-  element.points += point_count(shape);
+    element.points += point_count(shape);
+  } else {
+    element.points += put_path_data(picture, shape);
+  }
 }
 
 void close_strokes(Picture& picture, const StrokeElement& element) {
@@ -386,16 +387,17 @@ bool is_stroke(const Shape& shape) {
   return shape.kind == shape_path || shape.kind == shape_qarc;
 }
 
-// Whether a wire is a stroke of the layer that has a point to draw.
-bool is_drawn_stroke(Picture& picture, const Shape& shape, const Layer* layer) {
-  return is_stroke(shape) && shape.first_point != nullptr && wire_layer(picture, shape) == layer;
+// Whether a wire is a stroke of the layer (one of wires_by_layer) that has a
+// point to draw.
+bool is_drawn_stroke(const Shape& shape, const Layer* layer) {
+  return shape.layer == layer->layer_number && is_stroke(shape) && shape.first_point != nullptr;
 }
 
 // The strokes of one width, walking the wiring list.
 void put_strokes_of_width(Picture& picture, const Layer* layer, double width) {
   StrokeElement element;
   for (const Shape* shape = picture.design.wiring_shapes; shape != nullptr; shape = shape->next)
-    if (is_drawn_stroke(picture, *shape, layer) && drawn_line_width(picture, shape->width) == width)
+    if (is_drawn_stroke(*shape, layer) && drawn_line_width(picture, shape->width) == width)
       put_stroke(picture, element, *shape);
   close_strokes(picture, element);
 }
@@ -405,7 +407,7 @@ void put_gathered_strokes(Picture& picture, const Layer* layer,
                           const std::unordered_map<double, size_t>& width_index) {
   std::vector<std::vector<const Shape*>> strokes(width_index.size());
   for (const Shape* shape = picture.design.wiring_shapes; shape != nullptr; shape = shape->next)
-    if (is_drawn_stroke(picture, *shape, layer))
+    if (is_drawn_stroke(*shape, layer))
       strokes[width_index.at(drawn_line_width(picture, shape->width))].push_back(shape);
   for (const std::vector<const Shape*>& same_width : strokes) {
     StrokeElement element;
@@ -414,21 +416,25 @@ void put_gathered_strokes(Picture& picture, const Layer* layer,
   }
 }
 
-// The wires of one layer in list order: polygons one by one, then lines and
-// quarter arcs grouped by drawn width, the widths in the order they first
-// appear.
+// The wires of one layer (one of wires_by_layer) in list order: polygons one
+// by one, then lines and quarter arcs grouped by drawn width, the widths in
+// the order they first appear.
 void write_layer_wires(Picture& picture, const Layer* layer) {
   const FigureStyle style{Role::copper, {}, 0.0};
   std::vector<double> widths;
   std::unordered_map<double, size_t> width_index;
+  double last_width = 0.0;  // of the last stroke, once there is one
   for (const Shape* shape = picture.design.wiring_shapes; shape != nullptr; shape = shape->next) {
-    if (wire_layer(picture, *shape) != layer) continue;
+    if (shape->layer != layer->layer_number) continue;
     if (!is_stroke(*shape)) {
       put_figure(picture, *shape, 0.0f, 0.0f, false, style);
       continue;
     }
     if (shape->first_point == nullptr) continue;
+    // Wires come in long runs of one width: a run is looked up once.
     const double width = drawn_line_width(picture, shape->width);
+    if (!widths.empty() && width == last_width) continue;
+    last_width = width;
     if (width_index.try_emplace(width, widths.size()).second) widths.push_back(width);
   }
   if (widths.size() > widths_drawn_in_place) {

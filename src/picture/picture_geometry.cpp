@@ -118,10 +118,19 @@ void collect_contents(Picture& picture) {
   for (const CompInst* instance = design.comp_insts; instance != nullptr; instance = instance->next)
     if (instance->image != nullptr) ++picture.components;
   for (const Net* net = design.nets; net != nullptr; net = net->next) ++picture.nets;
+  // Wires come in long runs on one layer: a run is counted with one lookup.
+  bool in_run = false;
+  int16_t run_layer = 0;
+  long long* run_count = nullptr;  // null: the run is on no signal layer
   for (const Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
-    const Layer* layer = wire_layer(picture, *shape);
-    if (layer == nullptr) continue;
-    ++picture.wires_by_layer[layer];
+    if (!in_run || shape->layer != run_layer) {
+      const Layer* layer = wire_layer(picture, *shape);
+      run_count = layer != nullptr ? &picture.wires_by_layer[layer] : nullptr;
+      run_layer = shape->layer;
+      in_run = true;
+    }
+    if (run_count == nullptr) continue;
+    ++*run_count;
     ++picture.wire_count;
   }
   for (const BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {

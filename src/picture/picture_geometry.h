@@ -59,6 +59,8 @@ struct Picture {
 
   // What is drawn. The wires stay in the design's list, which the drawing
   // walks layer by layer; only the number of each layer's wires is kept.
+  // A layer here is the one its number finds, so a wire is on it exactly
+  // when the wire has its number.
   std::unordered_map<const Layer*, long long> wires_by_layer;
   std::vector<PadstackDef> padstacks;
   std::unordered_map<const PadStyle*, size_t> padstack_index;
