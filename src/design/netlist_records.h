@@ -200,7 +200,8 @@ struct ClassPairRule {
 };
 
 // The name, definition and image lead, so that the lookups of a net's pins,
-// which meet the instances in no particular order, find them together.
+// which meet the instances in no particular order, find them together. The
+// rotation stands with the flags, where it fills the room before the place.
 struct CompInst {
   std::string name;
   CompDef* comp_def = nullptr;
@@ -209,8 +210,8 @@ struct CompInst {
   int32_t placed = 0;
   int32_t flipped = 0;
   int32_t fixed = 0;
-  Point location;
   float rotation = 0.0f;
+  Point location;
   Attribute* attrs = nullptr;
   CompInst* next = nullptr;
 };
