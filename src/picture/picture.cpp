@@ -387,28 +387,40 @@ bool is_stroke(const Shape& shape) {
   return shape.kind == shape_path || shape.kind == shape_qarc;
 }
 
+// Calls visit on every wire from the first of the span to its last.
+template <class Visit>
+void for_each_in_span(const WireSpan& span, Visit&& visit) {
+  for (const Shape* shape = span.first; shape != nullptr; shape = shape->next) {
+    visit(*shape);
+    if (shape == span.last) return;
+  }
+}
+
 // Whether a wire is a stroke of the layer (one of wires_by_layer) that has a
 // point to draw.
 bool is_drawn_stroke(const Shape& shape, const Layer* layer) {
   return shape.layer == layer->layer_number && is_stroke(shape) && shape.first_point != nullptr;
 }
 
-// The strokes of one width, walking the wiring list.
-void put_strokes_of_width(Picture& picture, const Layer* layer, double width) {
+// The strokes of one width, walking the layer's span of the wiring list.
+void put_strokes_of_width(Picture& picture, const Layer* layer, const WireSpan& span,
+                          double width) {
   StrokeElement element;
-  for (const Shape* shape = picture.design.wiring_shapes; shape != nullptr; shape = shape->next)
-    if (is_drawn_stroke(*shape, layer) && drawn_line_width(picture, shape->width) == width)
-      put_stroke(picture, element, *shape);
+  for_each_in_span(span, [&](const Shape& shape) {
+    if (is_drawn_stroke(shape, layer) && drawn_line_width(picture, shape.width) == width)
+      put_stroke(picture, element, shape);
+  });
   close_strokes(picture, element);
 }
 
 // The strokes of every width, gathered by width in one walk.
-void put_gathered_strokes(Picture& picture, const Layer* layer,
+void put_gathered_strokes(Picture& picture, const Layer* layer, const WireSpan& span,
                           const std::unordered_map<double, size_t>& width_index) {
   std::vector<std::vector<const Shape*>> strokes(width_index.size());
-  for (const Shape* shape = picture.design.wiring_shapes; shape != nullptr; shape = shape->next)
-    if (is_drawn_stroke(*shape, layer))
-      strokes[width_index.at(drawn_line_width(picture, shape->width))].push_back(shape);
+  for_each_in_span(span, [&](const Shape& shape) {
+    if (is_drawn_stroke(shape, layer))
+      strokes[width_index.at(drawn_line_width(picture, shape.width))].push_back(&shape);
+  });
   for (const std::vector<const Shape*>& same_width : strokes) {
     StrokeElement element;
     for (const Shape* shape : same_width) put_stroke(picture, element, *shape);
@@ -419,37 +431,38 @@ void put_gathered_strokes(Picture& picture, const Layer* layer,
 // The wires of one layer (one of wires_by_layer) in list order: polygons one
 // by one, then lines and quarter arcs grouped by drawn width, the widths in
 // the order they first appear.
-void write_layer_wires(Picture& picture, const Layer* layer) {
+void write_layer_wires(Picture& picture, const Layer* layer, const WireSpan& span) {
   const FigureStyle style{Role::copper, {}, 0.0};
   std::vector<double> widths;
   std::unordered_map<double, size_t> width_index;
   double last_width = 0.0;  // of the last stroke, once there is one
-  for (const Shape* shape = picture.design.wiring_shapes; shape != nullptr; shape = shape->next) {
-    if (shape->layer != layer->layer_number) continue;
-    if (!is_stroke(*shape)) {
-      put_figure(picture, *shape, 0.0f, 0.0f, false, style);
-      continue;
+  for_each_in_span(span, [&](const Shape& shape) {
+    if (shape.layer != layer->layer_number) return;
+    if (!is_stroke(shape)) {
+      put_figure(picture, shape, 0.0f, 0.0f, false, style);
+      return;
     }
-    if (shape->first_point == nullptr) continue;
+    if (shape.first_point == nullptr) return;
     // Wires come in long runs of one width: a run is looked up once.
-    const double width = drawn_line_width(picture, shape->width);
-    if (!widths.empty() && width == last_width) continue;
+    const double width = drawn_line_width(picture, shape.width);
+    if (!widths.empty() && width == last_width) return;
     last_width = width;
     if (width_index.try_emplace(width, widths.size()).second) widths.push_back(width);
-  }
+  });
   if (widths.size() > widths_drawn_in_place) {
-    put_gathered_strokes(picture, layer, width_index);
+    put_gathered_strokes(picture, layer, span, width_index);
     return;
   }
-  for (double width : widths) put_strokes_of_width(picture, layer, width);
+  for (double width : widths) put_strokes_of_width(picture, layer, span, width);
 }
 
 // Wires of the signal layers, the lower layers first.
 void write_wires(Picture& picture) {
   for (auto layer = picture.copper.rbegin(); layer != picture.copper.rend(); ++layer) {
-    if (!picture.wires_by_layer.contains(*layer)) continue;
+    auto found = picture.wires_by_layer.find(*layer);
+    if (found == picture.wires_by_layer.end()) continue;
     open_colour_group(picture, colour_of_layer(picture, *layer));
-    write_layer_wires(picture, *layer);
+    write_layer_wires(picture, *layer, found->second);
     picture.out().put("</g>\n");
   }
 }

@@ -118,19 +118,20 @@ void collect_contents(Picture& picture) {
   for (const CompInst* instance = design.comp_insts; instance != nullptr; instance = instance->next)
     if (instance->image != nullptr) ++picture.components;
   for (const Net* net = design.nets; net != nullptr; net = net->next) ++picture.nets;
-  // Wires come in long runs on one layer: a run is counted with one lookup.
+  // Wires come in long runs on one layer: a run is looked up once.
   bool in_run = false;
   int16_t run_layer = 0;
-  long long* run_count = nullptr;  // null: the run is on no signal layer
+  WireSpan* run_span = nullptr;  // null: the run is on no signal layer
   for (const Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
     if (!in_run || shape->layer != run_layer) {
       const Layer* layer = wire_layer(picture, *shape);
-      run_count = layer != nullptr ? &picture.wires_by_layer[layer] : nullptr;
+      run_span = layer != nullptr ? &picture.wires_by_layer[layer] : nullptr;
       run_layer = shape->layer;
       in_run = true;
     }
-    if (run_count == nullptr) continue;
-    ++*run_count;
+    if (run_span == nullptr) continue;
+    if (run_span->first == nullptr) run_span->first = shape;
+    run_span->last = shape;
     ++picture.wire_count;
   }
   for (const BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {

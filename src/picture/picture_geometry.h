@@ -38,6 +38,12 @@ struct LegendRow {
   std::string label;  // escaped
 };
 
+// Where the wires of one layer stand in the design's wiring list.
+struct WireSpan {
+  const Shape* first = nullptr;
+  const Shape* last = nullptr;
+};
+
 struct PadstackDef {
   const PadStyle* style;
   bool plain;
@@ -58,10 +64,11 @@ struct Picture {
   std::string_view back_colour = bottom_colour;
 
   // What is drawn. The wires stay in the design's list, which the drawing
-  // walks layer by layer; only the number of each layer's wires is kept.
-  // A layer here is the one its number finds, so a wire is on it exactly
-  // when the wire has its number.
-  std::unordered_map<const Layer*, long long> wires_by_layer;
+  // walks layer by layer, from the first wire of a layer to its last: the
+  // wires of one layer mostly stand together there. A layer here is the one
+  // its number finds, so a wire is on it exactly when the wire has its
+  // number.
+  std::unordered_map<const Layer*, WireSpan> wires_by_layer;
   std::vector<PadstackDef> padstacks;
   std::unordered_map<const PadStyle*, size_t> padstack_index;
   std::unordered_map<const Image*, size_t> image_index;
