@@ -153,6 +153,7 @@ struct RuleRow {
   RuleField<float> real = {};
   RuleField<std::optional<std::string>> text = {};
   SpecialWriter special = nullptr;
+  bool special_reads_rare = false;  // the special writer reads rare values only
 };
 
 constexpr RuleRow integer_row(RuleGroup group, std::string_view head, RuleField<int32_t> field) {
@@ -170,6 +171,10 @@ constexpr RuleRow text_row(RuleGroup group, std::string_view head, std::string_v
 constexpr RuleRow special_row(RuleGroup group, SpecialWriter writer) {
   return {.group = group, .kind = ValueKind::special, .special = writer};
 }
+constexpr RuleRow rare_special_row(RuleGroup group, SpecialWriter writer) {
+  return {.group = group, .kind = ValueKind::special, .special = writer,
+          .special_reads_rare = true};
+}
 
 constexpr RuleGroup circuit = RuleGroup::circuit;
 constexpr RuleGroup routing = RuleGroup::routing;
@@ -183,8 +188,8 @@ const std::array<RuleRow, 26> rule_rows = {{
     special_row(circuit, write_use_via),
     integer_row(circuit, "   (circuit (priority ", rule_field(&RR::priority)),
     text_row(circuit, "   (circuit (use_layer ", "))\n", rule_field(&RR::use_layers)),
-    special_row(circuit, write_length),
-    special_row(RuleGroup::clearance, write_rule_clearances),
+    rare_special_row(circuit, write_length),
+    rare_special_row(RuleGroup::clearance, write_rule_clearances),
     special_row(routing, write_tjunction),
     text_row(routing, "   (rule (junction_type ", "))\n", rule_field(&RR::junction_type)),
     integer_row(routing, "   (rule (limit_bends ", rule_field(&RR::limit_bends)),
@@ -193,13 +198,13 @@ const std::array<RuleRow, 26> rule_rows = {{
     integer_row(routing, "   (rule (max_noise ", rule_field(&RR::max_noise)),
     real_row("   (rule (max_stagger ", rule_field(&RR::max_stagger)),
     real_row("   (rule (max_stub ", rule_field(&RR::max_stub)),
-    special_row(routing, write_parallel_noise),
-    special_row(routing, write_parallel_segment),
+    rare_special_row(routing, write_parallel_noise),
+    rare_special_row(routing, write_parallel_segment),
     text_row(routing, "   (rule (via_at_smd ", "))\n", rule_field(&RR::via_at_smd)),
     real_row("   (rule (width ", rule_field(&RS::width)),
     text_row(routing, "   (rule (reorder ", "))\n", rule_field(&RR::reorder)),
-    special_row(routing, write_tandem_noise),
-    special_row(routing, write_tandem_segment),
+    rare_special_row(routing, write_tandem_noise),
+    rare_special_row(routing, write_tandem_segment),
     text_row(pin_list, "   (expose ", ")\n", rule_field(&RS::expose_pins)),
     {.group = RuleGroup::net_fix, .kind = ValueKind::flag, .head = "   (type fix)\n",
      .integer = rule_field(&RS::no_autoroute)},
@@ -207,6 +212,21 @@ const std::array<RuleRow, 26> rule_rows = {{
     text_row(pin_list, "   (load ", ")\n", rule_field(&RR::load_pins)),
     text_row(pin_list, "   (terminator ", ")\n", rule_field(&RR::terminator_pins)),
 }};
+
+bool reads_only_rare(const RuleRow& row) {
+  switch (row.kind) {
+    case ValueKind::integer:
+    case ValueKind::flag:
+      return row.integer.rare != nullptr;
+    case ValueKind::real:
+      return row.real.rare != nullptr;
+    case ValueKind::text:
+      return row.text.rare != nullptr;
+    case ValueKind::special:
+      return row.special_reads_rare;
+  }
+  return false;
+}
 
 // Whether a group of lines belongs in the entry of this owner. Basic routers
 // read a net entry's routing rules only; its circuit, clearance, pin role and
@@ -297,8 +317,13 @@ std::vector<std::string> pair_class_names(DesignStream& stream, ClassPairRule& r
 
 void write_rule_lines(DesignState& design, DesignStream& stream, const RuleSet& rules,
                       RuleOwner owner) {
-  for (const RuleRow& row : rule_rows)
+  // Unset rare values write no line: a rule set without them (most nets)
+  // needs only the rows of the values every net carries.
+  const bool no_rare = rules.rare == nullptr;
+  for (const RuleRow& row : rule_rows) {
+    if (no_rare && reads_only_rare(row)) continue;
     if (group_written(stream, row.group, owner)) write_rule_row(design, stream, rules, row);
+  }
 }
 
 void write_clearance_lines(DesignStream& stream, const ClearanceTable& clearance) {
