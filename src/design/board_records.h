@@ -79,12 +79,14 @@ struct Shape {
   Shape* next = nullptr;
 };
 
+// The flag is 0 or 1; with the small fields packed after the links a board
+// pad takes 40 bytes, and a board holds one per via.
 struct BoardPad {
   Point* position = nullptr;
-  int16_t kind = 0;
-  float rotation = 0.0f;
-  int32_t flipped = 0;
   Net* net = nullptr;
   PadStyle* style = nullptr;
   BoardPad* next = nullptr;
+  float rotation = 0.0f;
+  int16_t kind = 0;
+  int16_t flipped = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,24 +51,22 @@ inline ClearanceTable unset_clearances() {
   return table;
 }
 
-struct RuleSet {
-  int32_t no_autoroute = 0;
-  int32_t no_ripup = 0;
-  PadStyle* use_via = nullptr;
-  float width = -1.0f;
+// The rule values that few nets or classes have, held apart from the rule
+// set behind one pointer made when the first of them is read: most nets of a
+// board have none, and keeping them in every net would make up most of a
+// net's memory.
+struct RareRules {
   int32_t max_vias = -1;
   float length_min = -1.0f;
   float length_max = -1.0f;
   float length_gap = -1.0f;
   ClearanceTable clearance = unset_clearances();
-  int32_t tjunctions = 1;
   int32_t paral_noise_checks = 0;
   int32_t paral_seg_checks = 0;
   int32_t tandem_noise_checks = 0;
   int32_t tandem_seg_checks = 0;
   std::optional<std::string> use_layers;
   std::optional<std::string> junction_type;
-  std::optional<std::string> expose_pins;
   std::optional<std::string> load_pins;
   std::optional<std::string> source_pins;
   std::optional<std::string> reorder;
@@ -91,6 +90,62 @@ struct RuleSet {
   float tandem_seg_gap = -1.0f;
   float tandem_seg_limit = -1.0f;
 };
+
+// The routing rules of a net or net class. The values the writers read for
+// every net (and the expose list they add fanout pins to) are held here;
+// the others are in `rare`, null while none of them is given.
+struct RuleSet {
+  int32_t no_autoroute = 0;
+  int32_t no_ripup = 0;
+  PadStyle* use_via = nullptr;
+  float width = -1.0f;
+  int32_t tjunctions = 1;
+  std::optional<std::string> expose_pins;
+  std::unique_ptr<RareRules> rare;
+};
+
+// The rare values of a rule set; every one unset when it has none.
+inline const RareRules& rare_rules(const RuleSet& rules) {
+  static const RareRules unset;
+  return rules.rare != nullptr ? *rules.rare : unset;
+}
+
+// The rare values of a rule set for writing, made unset on the first call;
+// std::bad_alloc when no memory is left for them.
+inline RareRules& writable_rare_rules(RuleSet& rules) {
+  if (rules.rare == nullptr) rules.rare = std::make_unique<RareRules>();
+  return *rules.rare;
+}
+
+// One value of a rule set, wherever it is held: exactly one of the two
+// member pointers is set. Lets the tables of readers and writers name a
+// value without knowing where it lives.
+template <class T>
+struct RuleField {
+  T RuleSet::*common = nullptr;
+  T RareRules::*rare = nullptr;
+};
+
+template <class T>
+constexpr RuleField<T> rule_field(T RuleSet::*field) {
+  return {field, nullptr};
+}
+
+template <class T>
+constexpr RuleField<T> rule_field(T RareRules::*field) {
+  return {nullptr, field};
+}
+
+template <class T>
+const T& rule_value(const RuleSet& rules, RuleField<T> field) {
+  return field.common != nullptr ? rules.*field.common : rare_rules(rules).*field.rare;
+}
+
+// May make the rare values (std::bad_alloc when no memory is left).
+template <class T>
+T& writable_rule_value(RuleSet& rules, RuleField<T> field) {
+  return field.common != nullptr ? rules.*field.common : writable_rare_rules(rules).*field.rare;
+}
 
 struct NameItem {
   std::string name;
@@ -145,7 +200,8 @@ struct ClassPairRule {
 };
 
 // The name, definition and image lead, so that the lookups of a net's pins,
-// which meet the instances in no particular order, find them together.
+// which meet the instances in no particular order, find them together. The
+// rotation stands with the flags, where it fills the room before the place.
 struct CompInst {
   std::string name;
   CompDef* comp_def = nullptr;
@@ -154,8 +210,8 @@ struct CompInst {
   int32_t placed = 0;
   int32_t flipped = 0;
   int32_t fixed = 0;
-  Point location;
   float rotation = 0.0f;
+  Point location;
   Attribute* attrs = nullptr;
   CompInst* next = nullptr;
 };

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/output_file.h"
@@ -341,58 +342,127 @@ double drawn_line_width(const Picture& picture, float width) {
 // length of an attribute as well).
 constexpr size_t points_per_stroke_element = 10000;
 
-// Lines and quarter arcs of one layer and one drawn width, as the subpaths
-// of few path elements: the same picture with far fewer elements, which
-// renderers limit for a whole file.
-void put_strokes(Picture& picture, const std::vector<const Shape*>& shapes) {
-  TextOut& out = picture.out();
+// A layer with up to this many drawn widths has its strokes drawn by walking
+// the wiring list once per width, so that the drawing holds no copy of the
+// wires; one with more gathers its strokes by width first, so that the walks
+// stay few.
+constexpr size_t widths_drawn_in_place = 8;
+
+// The path element being filled with the subpaths of one drawn width.
+struct StrokeElement {
   size_t points = 0;
   bool open = false;
-  for (const Shape* shape : shapes) {
-    if (open && points >= points_per_stroke_element) {
-      out.put("\"/>\n");
-      open = false;
-      points = 0;
-    }
-    if (open) {
-      out.put_char(' ');
-    } else {
-      out.put("<path class=\"ln\"");
-      put_line_width(picture, shape->width);
-      out.put(" d=\"");
-      open = true;
-    }
-    if (shape->kind == shape_qarc && qarc_has_centre(*shape))
-      put_qarc_data(picture, *shape);
-    else
-      put_path_data(picture, *shape);
-    points += point_count(*shape);
+};
+
+// Lines and quarter arcs of one layer and one drawn width go out as the
+// subpaths of few path elements: the same picture with far fewer elements,
+// which renderers limit for a whole file.
+void put_stroke(Picture& picture, StrokeElement& element, const Shape& shape) {
+  TextOut& out = picture.out();
+  if (element.open && element.points >= points_per_stroke_element) {
+    out.put("\"/>\n");
+    element = StrokeElement{};
   }
-  if (open) out.put("\"/>\n");
+  if (element.open) {
+    out.put_char(' ');
+  } else {
+    out.put("<path class=\"ln\"");
+    put_line_width(picture, shape.width);
+    out.put(" d=\"");
+    element.open = true;
+  }
+  if (shape.kind == shape_qarc && qarc_has_centre(shape)) {
+    put_qarc_data(picture, shape);
+    element.points += point_count(shape);
+  } else {
+    element.points += put_path_data(picture, shape);
+  }
 }
 
-// Wires of the signal layers, the lower layers first. Polygons are drawn one
-// by one.
-void write_wires(Picture& picture) {
+void close_strokes(Picture& picture, const StrokeElement& element) {
+  if (element.open) picture.out().put("\"/>\n");
+}
+
+bool is_stroke(const Shape& shape) {
+  return shape.kind == shape_path || shape.kind == shape_qarc;
+}
+
+// Calls visit on every wire from the first of the span to its last.
+template <class Visit>
+void for_each_in_span(const WireSpan& span, Visit&& visit) {
+  for (const Shape* shape = span.first; shape != nullptr; shape = shape->next) {
+    visit(*shape);
+    if (shape == span.last) return;
+  }
+}
+
+// Whether a wire is a stroke of the layer (one of wires_by_layer) that has a
+// point to draw.
+bool is_drawn_stroke(const Shape& shape, const Layer* layer) {
+  return shape.layer == layer->layer_number && is_stroke(shape) && shape.first_point != nullptr;
+}
+
+// The strokes of one width, walking the layer's span of the wiring list.
+void put_strokes_of_width(Picture& picture, const Layer* layer, const WireSpan& span,
+                          double width) {
+  StrokeElement element;
+  for_each_in_span(span, [&](const Shape& shape) {
+    if (is_drawn_stroke(shape, layer) && drawn_line_width(picture, shape.width) == width)
+      put_stroke(picture, element, shape);
+  });
+  close_strokes(picture, element);
+}
+
+// The strokes of every width, gathered by width in one walk.
+void put_gathered_strokes(Picture& picture, const Layer* layer, const WireSpan& span,
+                          const std::unordered_map<double, size_t>& width_index) {
+  std::vector<std::vector<const Shape*>> strokes(width_index.size());
+  for_each_in_span(span, [&](const Shape& shape) {
+    if (is_drawn_stroke(shape, layer))
+      strokes[width_index.at(drawn_line_width(picture, shape.width))].push_back(&shape);
+  });
+  for (const std::vector<const Shape*>& same_width : strokes) {
+    StrokeElement element;
+    for (const Shape* shape : same_width) put_stroke(picture, element, *shape);
+    close_strokes(picture, element);
+  }
+}
+
+// The wires of one layer (one of wires_by_layer) in list order: polygons one
+// by one, then lines and quarter arcs grouped by drawn width, the widths in
+// the order they first appear.
+void write_layer_wires(Picture& picture, const Layer* layer, const WireSpan& span) {
   const FigureStyle style{Role::copper, {}, 0.0};
-  for (auto layer = picture.copper.rbegin(); layer != picture.copper.rend(); ++layer) {
-    auto found = picture.wires.find(*layer);
-    if (found == picture.wires.end()) continue;
-    open_colour_group(picture, colour_of_layer(picture, *layer));
-    std::vector<std::vector<const Shape*>> strokes;  // by drawn width
-    std::unordered_map<double, size_t> stroke_index;
-    for (const Shape* shape : found->second) {
-      if (shape->kind != shape_path && shape->kind != shape_qarc) {
-        put_figure(picture, *shape, 0.0f, 0.0f, false, style);
-        continue;
-      }
-      if (shape->first_point == nullptr) continue;
-      auto [entry, added] = stroke_index.try_emplace(drawn_line_width(picture, shape->width),
-                                                     strokes.size());
-      if (added) strokes.emplace_back();
-      strokes[entry->second].push_back(shape);
+  std::vector<double> widths;
+  std::unordered_map<double, size_t> width_index;
+  double last_width = 0.0;  // of the last stroke, once there is one
+  for_each_in_span(span, [&](const Shape& shape) {
+    if (shape.layer != layer->layer_number) return;
+    if (!is_stroke(shape)) {
+      put_figure(picture, shape, 0.0f, 0.0f, false, style);
+      return;
     }
-    for (const std::vector<const Shape*>& same_width : strokes) put_strokes(picture, same_width);
+    if (shape.first_point == nullptr) return;
+    // Wires come in long runs of one width: a run is looked up once.
+    const double width = drawn_line_width(picture, shape.width);
+    if (!widths.empty() && width == last_width) return;
+    last_width = width;
+    if (width_index.try_emplace(width, widths.size()).second) widths.push_back(width);
+  });
+  if (widths.size() > widths_drawn_in_place) {
+    put_gathered_strokes(picture, layer, span, width_index);
+    return;
+  }
+  for (double width : widths) put_strokes_of_width(picture, layer, span, width);
+}
+
+// Wires of the signal layers, the lower layers first.
+void write_wires(Picture& picture) {
+  for (auto layer = picture.copper.rbegin(); layer != picture.copper.rend(); ++layer) {
+    auto found = picture.wires_by_layer.find(*layer);
+    if (found == picture.wires_by_layer.end()) continue;
+    open_colour_group(picture, colour_of_layer(picture, *layer));
+    write_layer_wires(picture, *layer, found->second);
     picture.out().put("</g>\n");
   }
 }

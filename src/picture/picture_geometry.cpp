@@ -98,6 +98,11 @@ void note_padstack(Picture& picture, const PadStyle* style, bool flipped) {
 
 }  // namespace
 
+const Layer* wire_layer(Picture& picture, const Shape& shape) {
+  const Layer* layer = find_layer_by_number(picture.design, shape.layer);
+  return layer != nullptr && layer->layer_type == type_signal ? layer : nullptr;
+}
+
 void collect_contents(Picture& picture) {
   DesignState& design = picture.design;
   for (const PadStyle* style = design.pad_styles; style != nullptr; style = style->next) {
@@ -113,10 +118,20 @@ void collect_contents(Picture& picture) {
   for (const CompInst* instance = design.comp_insts; instance != nullptr; instance = instance->next)
     if (instance->image != nullptr) ++picture.components;
   for (const Net* net = design.nets; net != nullptr; net = net->next) ++picture.nets;
+  // Wires come in long runs on one layer: a run is looked up once.
+  bool in_run = false;
+  int16_t run_layer = 0;
+  WireSpan* run_span = nullptr;  // null: the run is on no signal layer
   for (const Shape* shape = design.wiring_shapes; shape != nullptr; shape = shape->next) {
-    const Layer* layer = find_layer_by_number(design, shape->layer);
-    if (layer == nullptr || layer->layer_type != type_signal) continue;
-    picture.wires[layer].push_back(shape);
+    if (!in_run || shape->layer != run_layer) {
+      const Layer* layer = wire_layer(picture, *shape);
+      run_span = layer != nullptr ? &picture.wires_by_layer[layer] : nullptr;
+      run_layer = shape->layer;
+      in_run = true;
+    }
+    if (run_span == nullptr) continue;
+    if (run_span->first == nullptr) run_span->first = shape;
+    run_span->last = shape;
     ++picture.wire_count;
   }
   for (const BoardPad* pad = design.board_pads; pad != nullptr; pad = pad->next) {

@@ -38,6 +38,12 @@ struct LegendRow {
   std::string label;  // escaped
 };
 
+// Where the wires of one layer stand in the design's wiring list.
+struct WireSpan {
+  const Shape* first = nullptr;
+  const Shape* last = nullptr;
+};
+
 struct PadstackDef {
   const PadStyle* style;
   bool plain;
@@ -57,8 +63,12 @@ struct Picture {
   std::string_view front_colour = top_colour;
   std::string_view back_colour = bottom_colour;
 
-  // What is drawn.
-  std::unordered_map<const Layer*, std::vector<const Shape*>> wires;
+  // What is drawn. The wires stay in the design's list, which the drawing
+  // walks layer by layer, from the first wire of a layer to its last: the
+  // wires of one layer mostly stand together there. A layer here is the one
+  // its number finds, so a wire is on it exactly when the wire has its
+  // number.
+  std::unordered_map<const Layer*, WireSpan> wires_by_layer;
   std::vector<PadstackDef> padstacks;
   std::unordered_map<const PadStyle*, size_t> padstack_index;
   std::unordered_map<const Image*, size_t> image_index;
@@ -97,6 +107,10 @@ std::string_view colour_of_layer(const Picture& picture, const Layer* layer);
 void collect_layers(Picture& picture);
 // Counts, wires by signal layer, and the padstacks and images in use.
 void collect_contents(Picture& picture);
+
+// The signal layer a wire of the design is drawn on, or null when it is on
+// none.
+const Layer* wire_layer(Picture& picture, const Shape& shape);
 
 // A name as the design file prints it, escaped for the picture.
 std::string printed_name(Picture& picture, const std::string& name);

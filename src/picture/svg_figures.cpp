@@ -71,7 +71,7 @@ void put_box_corners(Picture& picture, const Box& box) {
 
 // "M x y L x y ..." of an open path through the points; a single point is
 // drawn as a path of no length, which round caps show as a dot.
-void put_path_data(Picture& picture, const Shape& shape) {
+size_t put_path_data(Picture& picture, const Shape& shape) {
   TextOut& out = picture.out();
   size_t index = 0;
   const Point* only = nullptr;
@@ -85,6 +85,7 @@ void put_path_data(Picture& picture, const Shape& shape) {
     out.put(" L ");
     put_point(picture, *only, false);
   }
+  return index;
 }
 
 // ---------------------------------------------------------------------------

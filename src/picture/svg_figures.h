@@ -44,8 +44,9 @@ void put_point_list(Picture& picture, const Shape& shape, bool negate_x);
 // its lower left.
 void put_box_corners(Picture& picture, const Box& box);
 // "M x y L x y ..." of an open path through the points; a single point is
-// drawn as a path of no length, which round caps show as a dot.
-void put_path_data(Picture& picture, const Shape& shape);
+// drawn as a path of no length, which round caps show as a dot. Gives the
+// number of points of the shape.
+size_t put_path_data(Picture& picture, const Shape& shape);
 
 // The stroke width of a line figure: its own width, or a hairline where that
 // would not show.

@@ -85,11 +85,15 @@ int16_t read_closed_point(TokenReader& tokens, DesignState& design, Point*& poin
   return close_follows(tokens) ? 0 : 1;
 }
 
+// The coordinates go straight where they are held: no point record is made
+// for a place that is copied anyway.
 int16_t read_closed_coordinates(TokenReader& tokens, DesignState& design, Point& at) {
-  Point* point = nullptr;
-  if (read_closed_point(tokens, design, point) != 0) return 1;
-  at.x = point->x;
-  at.y = point->y;
+  float x = 0.0f;
+  float y = 0.0f;
+  if (read_number(tokens, design, x) != 0 || read_number(tokens, design, y) != 0) return 1;
+  if (!close_follows(tokens)) return 1;
+  at.x = x;
+  at.y = y;
   return 0;
 }
 

@@ -27,7 +27,7 @@ struct PlacedPatternReading {
   Report& report;
   std::optional<std::string> ref_des;
   int64_t ref_des_offset = 0;  // where the reference designator stands
-  Point* position = nullptr;
+  std::optional<Point> position;
   PatternDef* pattern = nullptr;
   float rotation = 0.0f;
   int32_t flipped = 0;
@@ -66,7 +66,10 @@ int16_t pattern_ref_des(PlacedPatternReading& reading) {
 }
 
 int16_t pattern_position(PlacedPatternReading& reading) {
-  return read_closed_point(reading.tokens, reading.design, reading.position);
+  Point at;
+  if (read_closed_coordinates(reading.tokens, reading.design, at) != 0) return item_failed;
+  reading.position = at;
+  return item_read;
 }
 
 // The name is looked up before the ")" is read.
@@ -136,7 +139,7 @@ Image* image_for_pairing(DesignState& design, const CompInst& instance, PatternD
 const char* missing_pattern_item(const PlacedPatternReading& reading) {
   if (!reading.ref_des) return "refDesRef";
   if (reading.pattern == nullptr) return "patternRef";
-  if (reading.position == nullptr) return "pt";
+  if (!reading.position) return "pt";
   return nullptr;
 }
 

@@ -22,67 +22,70 @@ enum class ValueKind : uint8_t {
   via_style_name,  // a via style looked up by its exact name
 };
 
-// One general attribute. Exactly one of the field pointers is used, chosen by
-// the kind; `flag_value` is what a flag row stores.
+// One general attribute. Exactly one of the fields is used, chosen by the
+// kind; `flag_value` is what a flag row stores.
 struct GeneralRow {
   std::string_view name;
   ValueKind kind;
   // The name must match exactly, and the row matches only while its length
   // field still holds exactly -1; otherwise the name falls through.
   bool exact_while_unset = false;
-  float RuleSet::*length = nullptr;
-  int32_t RuleSet::*number = nullptr;
-  std::optional<std::string> RuleSet::*text = nullptr;
+  RuleField<float> length = {};
+  RuleField<int32_t> number = {};
+  RuleField<std::optional<std::string>> text = {};
   int32_t flag_value = 0;
 };
 
-constexpr GeneralRow dimension_row(std::string_view name, float RuleSet::*field) {
-  return {name, ValueKind::dimension, false, field, nullptr, nullptr, 0};
+constexpr GeneralRow dimension_row(std::string_view name, RuleField<float> field) {
+  return {name, ValueKind::dimension, false, field, {}, {}, 0};
 }
-constexpr GeneralRow dimension_while_unset_row(std::string_view name, float RuleSet::*field) {
-  return {name, ValueKind::dimension, true, field, nullptr, nullptr, 0};
+constexpr GeneralRow dimension_while_unset_row(std::string_view name, RuleField<float> field) {
+  return {name, ValueKind::dimension, true, field, {}, {}, 0};
 }
-constexpr GeneralRow integer_row(std::string_view name, int32_t RuleSet::*field) {
-  return {name, ValueKind::integer, false, nullptr, field, nullptr, 0};
+constexpr GeneralRow integer_row(std::string_view name, RuleField<int32_t> field) {
+  return {name, ValueKind::integer, false, {}, field, {}, 0};
 }
-constexpr GeneralRow text_row(std::string_view name, std::optional<std::string> RuleSet::*field) {
-  return {name, ValueKind::text, false, nullptr, nullptr, field, 0};
+constexpr GeneralRow text_row(std::string_view name, RuleField<std::optional<std::string>> field) {
+  return {name, ValueKind::text, false, {}, {}, field, 0};
 }
-constexpr GeneralRow flag_row(std::string_view name, ValueKind kind, int32_t RuleSet::*field,
+constexpr GeneralRow flag_row(std::string_view name, ValueKind kind, RuleField<int32_t> field,
                               int32_t flag_value) {
-  return {name, kind, false, nullptr, field, nullptr, flag_value};
+  return {name, kind, false, {}, field, {}, flag_value};
 }
+
+using RR = RareRules;
+using RS = RuleSet;
 
 // General attributes of nets and classes. The rows up to USE_LAYERS are
 // compared before the clearance table, the rest after it.
 constexpr std::array<GeneralRow, 26> general_rows = {{
-    dimension_row("WIDTH", &RuleSet::width),
+    dimension_row("WIDTH", rule_field(&RS::width)),
     {"VIASTYLE", ValueKind::via_style_name},
-    integer_row("MAXVIAS", &RuleSet::max_vias),
-    flag_row("RIPUP", ValueKind::no_word, &RuleSet::no_ripup, 1),
-    flag_row("NOAUTOROUTE", ValueKind::any, &RuleSet::no_autoroute, 1),
-    dimension_while_unset_row("MinNetLength", &RuleSet::length_min),
-    dimension_row("LENGTH_MIN", &RuleSet::length_min),
-    dimension_while_unset_row("MaxNetLength", &RuleSet::length_max),
-    dimension_row("LENGTH_MAX", &RuleSet::length_max),
-    dimension_row("LENGTH_GAP", &RuleSet::length_gap),
-    integer_row("PRIORITY", &RuleSet::priority),
-    text_row("USE_LAYERS", &RuleSet::use_layers),
+    integer_row("MAXVIAS", rule_field(&RR::max_vias)),
+    flag_row("RIPUP", ValueKind::no_word, rule_field(&RS::no_ripup), 1),
+    flag_row("NOAUTOROUTE", ValueKind::any, rule_field(&RS::no_autoroute), 1),
+    dimension_while_unset_row("MinNetLength", rule_field(&RR::length_min)),
+    dimension_row("LENGTH_MIN", rule_field(&RR::length_min)),
+    dimension_while_unset_row("MaxNetLength", rule_field(&RR::length_max)),
+    dimension_row("LENGTH_MAX", rule_field(&RR::length_max)),
+    dimension_row("LENGTH_GAP", rule_field(&RR::length_gap)),
+    integer_row("PRIORITY", rule_field(&RR::priority)),
+    text_row("USE_LAYERS", rule_field(&RR::use_layers)),
     // Compared after the clearance attributes:
-    flag_row("TJUNCTIONS", ValueKind::no_word, &RuleSet::tjunctions, 0),
-    text_row("JUNCTION_TYPE", &RuleSet::junction_type),
-    text_row("EXPOSE_PIN", &RuleSet::expose_pins),
-    text_row("LOAD_PIN", &RuleSet::load_pins),
-    text_row("SOURCE_PIN", &RuleSet::source_pins),
-    text_row("REORDER", &RuleSet::reorder),
-    text_row("TERMINATOR_PIN", &RuleSet::terminator_pins),
-    text_row("VIA_AT_SMD", &RuleSet::via_at_smd),
-    integer_row("LIMIT_BENDS", &RuleSet::limit_bends),
-    integer_row("LIMIT_CROSSING", &RuleSet::limit_crossing),
-    dimension_row("LIMIT_WAY", &RuleSet::limit_way),
-    integer_row("MAX_NOISE", &RuleSet::max_noise),
-    dimension_row("MAX_STAGGER", &RuleSet::max_stagger),
-    dimension_row("MAX_STUB", &RuleSet::max_stub),
+    flag_row("TJUNCTIONS", ValueKind::no_word, rule_field(&RS::tjunctions), 0),
+    text_row("JUNCTION_TYPE", rule_field(&RR::junction_type)),
+    text_row("EXPOSE_PIN", rule_field(&RS::expose_pins)),
+    text_row("LOAD_PIN", rule_field(&RR::load_pins)),
+    text_row("SOURCE_PIN", rule_field(&RR::source_pins)),
+    text_row("REORDER", rule_field(&RR::reorder)),
+    text_row("TERMINATOR_PIN", rule_field(&RR::terminator_pins)),
+    text_row("VIA_AT_SMD", rule_field(&RR::via_at_smd)),
+    integer_row("LIMIT_BENDS", rule_field(&RR::limit_bends)),
+    integer_row("LIMIT_CROSSING", rule_field(&RR::limit_crossing)),
+    dimension_row("LIMIT_WAY", rule_field(&RR::limit_way)),
+    integer_row("MAX_NOISE", rule_field(&RR::max_noise)),
+    dimension_row("MAX_STAGGER", rule_field(&RR::max_stagger)),
+    dimension_row("MAX_STUB", rule_field(&RR::max_stub)),
 }};
 constexpr size_t general_rows_before_clearance = 12;
 static_assert(general_rows[general_rows_before_clearance - 1].name == "USE_LAYERS");
@@ -168,28 +171,48 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
 }
 
 template <class Record>
-bool apply_coupling_row(const DesignState& design, Record& record, std::string_view attr_name,
+const CouplingRow<Record>* find_coupling_row(std::string_view attr_name) {
+  for (const CouplingRow<Record>& row : coupling_rows<Record>)
+    if (equals_ignore_case(attr_name, row.name)) return &row;
+  return nullptr;
+}
+
+template <class Record>
+void apply_coupling_row(const DesignState& design, Record& record, const CouplingRow<Record>& row,
                         std::string_view value) {
-  for (const CouplingRow<Record>& row : coupling_rows<Record>) {
-    if (!equals_ignore_case(attr_name, row.name)) continue;
-    switch (row.kind) {
-      case ValueKind::yes_word:
-        if (is_yes_word(value)) record.*row.number = 1;
-        break;
-      case ValueKind::integer:
-        record.*row.number = integer_prefix(value);
-        break;
-      default:
-        record.*row.length = dimension_value(design, value);
-        break;
-    }
-    return true;
+  switch (row.kind) {
+    case ValueKind::yes_word:
+      if (is_yes_word(value)) record.*row.number = 1;
+      break;
+    case ValueKind::integer:
+      record.*row.number = integer_prefix(value);
+      break;
+    default:
+      record.*row.length = dimension_value(design, value);
+      break;
   }
-  return false;
+}
+
+const ClearanceRow* find_clearance_row(std::string_view attr_name) {
+  for (const ClearanceRow& row : clearance_rows)
+    if (equals_ignore_case(attr_name, row.name)) return &row;
+  return nullptr;
+}
+
+void apply_clearance_row(const DesignState& design, ClearanceTable& clearance,
+                         const ClearanceRow& row, std::string_view value) {
+  const float converted = dimension_value(design, value);
+  for (uint8_t i = 0; i < row.slot_count; ++i) {
+    float& slot = clearance[static_cast<size_t>(row.slots[i])];
+    if (row.shortcut)
+      set_if_unset(converted, &slot);
+    else
+      slot = converted;
+  }
 }
 
 bool general_row_matches(const GeneralRow& row, const RuleSet& rules, std::string_view attr_name) {
-  if (row.exact_while_unset) return attr_name == row.name && rules.*row.length == -1.0f;
+  if (row.exact_while_unset) return attr_name == row.name && rule_value(rules, row.length) == -1.0f;
   return equals_ignore_case(attr_name, row.name);
 }
 
@@ -226,21 +249,21 @@ int16_t apply_general_row(DesignState& design, Report& report, RuleSet& rules,
                           std::string_view value) {
   switch (row.kind) {
     case ValueKind::dimension:
-      rules.*row.length = dimension_value(design, value);
+      writable_rule_value(rules, row.length) = dimension_value(design, value);
       return 0;
     case ValueKind::integer:
-      rules.*row.number = integer_prefix(value);
+      writable_rule_value(rules, row.number) = integer_prefix(value);
       return 0;
     case ValueKind::text:
-      return store_text(report, rules.*row.text, value);
+      return store_text(report, writable_rule_value(rules, row.text), value);
     case ValueKind::yes_word:
-      if (is_yes_word(value)) rules.*row.number = row.flag_value;
+      if (is_yes_word(value)) writable_rule_value(rules, row.number) = row.flag_value;
       return 0;
     case ValueKind::no_word:
-      if (is_no_word(value)) rules.*row.number = row.flag_value;
+      if (is_no_word(value)) writable_rule_value(rules, row.number) = row.flag_value;
       return 0;
     case ValueKind::any:
-      rules.*row.number = row.flag_value;
+      writable_rule_value(rules, row.number) = row.flag_value;
       return 0;
     case ValueKind::via_style_name:
       return apply_via_style(design, report, rules, owner_name, value);
@@ -305,42 +328,41 @@ float dimension_value(const DesignState& design, std::string_view text) {
 
 bool apply_clearance_attr(const DesignState& design, ClearanceTable& clearance,
                           std::string_view attr_name, std::string_view value) {
-  for (const ClearanceRow& row : clearance_rows) {
-    if (!equals_ignore_case(attr_name, row.name)) continue;
-    const float converted = dimension_value(design, value);
-    for (uint8_t i = 0; i < row.slot_count; ++i) {
-      float& slot = clearance[static_cast<size_t>(row.slots[i])];
-      if (row.shortcut)
-        set_if_unset(converted, &slot);
-      else
-        slot = converted;
-    }
-    return true;
-  }
-  return false;
-}
-
-bool apply_coupling_attr(const DesignState& design, RuleSet& rules, std::string_view attr_name,
-                         std::string_view value) {
-  return apply_coupling_row(design, rules, attr_name, value);
+  const ClearanceRow* row = find_clearance_row(attr_name);
+  if (row == nullptr) return false;
+  apply_clearance_row(design, clearance, *row, value);
+  return true;
 }
 
 bool apply_coupling_attr(const DesignState& design, ClassPairRule& rule,
                          std::string_view attr_name, std::string_view value) {
-  return apply_coupling_row(design, rule, attr_name, value);
+  const CouplingRow<ClassPairRule>* row = find_coupling_row<ClassPairRule>(attr_name);
+  if (row == nullptr) return false;
+  apply_coupling_row(design, rule, *row, value);
+  return true;
 }
 
+// The rare values of the rule set are made only once an attribute sets one
+// of them, so that a net of other attributes stays small.
 int16_t apply_rule_attr(DesignState& design, Report& report, RuleSet& rules,
                         std::string_view owner_name, std::string_view attr_name,
                         std::string_view value) {
-  const GeneralRow* row =
-      find_general_row(rules, attr_name, 0, general_rows_before_clearance);
-  if (row != nullptr) return apply_general_row(design, report, rules, owner_name, *row, value);
-  if (apply_clearance_attr(design, rules.clearance, attr_name, value)) return 0;
-  row = find_general_row(rules, attr_name, general_rows_before_clearance, general_rows.size());
-  if (row != nullptr) return apply_general_row(design, report, rules, owner_name, *row, value);
-  apply_coupling_attr(design, rules, attr_name, value);
-  return 0;
+  try {
+    const GeneralRow* row = find_general_row(rules, attr_name, 0, general_rows_before_clearance);
+    if (row != nullptr) return apply_general_row(design, report, rules, owner_name, *row, value);
+    if (const ClearanceRow* clearance = find_clearance_row(attr_name)) {
+      apply_clearance_row(design, writable_rare_rules(rules).clearance, *clearance, value);
+      return 0;
+    }
+    row = find_general_row(rules, attr_name, general_rows_before_clearance, general_rows.size());
+    if (row != nullptr) return apply_general_row(design, report, rules, owner_name, *row, value);
+    if (const CouplingRow<RareRules>* coupling = find_coupling_row<RareRules>(attr_name))
+      apply_coupling_row(design, writable_rare_rules(rules), *coupling, value);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    report_memory_shortage(report, static_cast<long long>(sizeof(RareRules)));
+    return 1;
+  }
 }
 
 int16_t read_net_class(TokenReader& tokens, DesignState& design, Report& report) {

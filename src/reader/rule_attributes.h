@@ -34,18 +34,18 @@ bool is_no_word(std::string_view text);
 // with a number).
 float dimension_value(const DesignState& design, std::string_view text);
 
-// Clearance and coupling attributes, shared by nets, classes and class pairs.
-// Each returns true when the name is one of its vocabulary (and then acts).
+// Clearance and coupling attributes of class pairs (nets and classes take
+// them through apply_rule_attr). Each returns true when the name is one of
+// its vocabulary (and then acts).
 bool apply_clearance_attr(const DesignState& design, ClearanceTable& clearance,
                           std::string_view attr_name, std::string_view value);
-bool apply_coupling_attr(const DesignState& design, RuleSet& rules, std::string_view attr_name,
-                         std::string_view value);
 bool apply_coupling_attr(const DesignState& design, ClassPairRule& rule,
                          std::string_view attr_name, std::string_view value);
 
 // Applies one attribute of a net or net class to its rule set; `owner_name`
 // names the net or class in message 17. 0, or 1 when a VIASTYLE value names no
-// via style (message 17 printed) or a text copy fails.
+// via style (message 17 printed) or memory runs out for a copy of the text
+// or for the rare values (message 1 printed).
 int16_t apply_rule_attr(DesignState& design, Report& report, RuleSet& rules,
                         std::string_view owner_name, std::string_view attr_name,
                         std::string_view value);

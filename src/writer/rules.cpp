@@ -73,7 +73,8 @@ void write_use_via(DesignState& design, DesignStream& stream, const RuleSet& rul
 }
 
 // A bound that is not given is written as -1.
-void write_length(DesignState&, DesignStream& stream, const RuleSet& rules) {
+void write_length(DesignState&, DesignStream& stream, const RuleSet& set) {
+  const RareRules& rules = rare_rules(set);
   if (!is_given(rules.length_max) && !is_given(rules.length_min)) return;
   float max = is_given(rules.length_max) ? rules.length_max : -1.0f;
   float min = is_given(rules.length_min) ? rules.length_min : -1.0f;
@@ -90,7 +91,7 @@ void write_length(DesignState&, DesignStream& stream, const RuleSet& rules) {
 }
 
 void write_rule_clearances(DesignState&, DesignStream& stream, const RuleSet& rules) {
-  write_clearance_lines(stream, rules.clearance);
+  write_clearance_lines(stream, rare_rules(rules).clearance);
 }
 
 void write_tjunction(DesignState&, DesignStream& stream, const RuleSet& rules) {
@@ -98,22 +99,26 @@ void write_tjunction(DesignState&, DesignStream& stream, const RuleSet& rules) {
                                        : "   (rule (tjunction off))\n");
 }
 
-void write_parallel_noise(DesignState&, DesignStream& stream, const RuleSet& rules) {
+void write_parallel_noise(DesignState&, DesignStream& stream, const RuleSet& set) {
+  const RareRules& rules = rare_rules(set);
   write_noise_lines(stream, "parallel_noise", rules.paral_noise_checks, rules.paral_noise_gap,
                     rules.paral_noise_thresh, rules.paral_noise_weight);
 }
 
-void write_parallel_segment(DesignState&, DesignStream& stream, const RuleSet& rules) {
+void write_parallel_segment(DesignState&, DesignStream& stream, const RuleSet& set) {
+  const RareRules& rules = rare_rules(set);
   write_segment_lines(stream, "parallel_segment", rules.paral_seg_checks, rules.paral_seg_gap,
                       rules.paral_seg_limit);
 }
 
-void write_tandem_noise(DesignState&, DesignStream& stream, const RuleSet& rules) {
+void write_tandem_noise(DesignState&, DesignStream& stream, const RuleSet& set) {
+  const RareRules& rules = rare_rules(set);
   write_noise_lines(stream, "tandem_noise", rules.tandem_noise_checks, rules.tandem_noise_gap,
                     rules.tandem_noise_thresh, rules.tandem_noise_weight);
 }
 
-void write_tandem_segment(DesignState&, DesignStream& stream, const RuleSet& rules) {
+void write_tandem_segment(DesignState&, DesignStream& stream, const RuleSet& set) {
+  const RareRules& rules = rare_rules(set);
   write_segment_lines(stream, "tandem_segment", rules.tandem_seg_checks, rules.tandem_seg_gap,
                       rules.tandem_seg_limit);
 }
@@ -144,61 +149,84 @@ struct RuleRow {
   ValueKind kind;
   std::string_view head = {};
   std::string_view tail = {};
-  int32_t RuleSet::*integer = nullptr;
-  float RuleSet::*real = nullptr;
-  std::optional<std::string> RuleSet::*text = nullptr;
+  RuleField<int32_t> integer = {};
+  RuleField<float> real = {};
+  RuleField<std::optional<std::string>> text = {};
   SpecialWriter special = nullptr;
+  bool special_reads_rare = false;  // the special writer reads rare values only
 };
 
-constexpr RuleRow integer_row(RuleGroup group, std::string_view head, int32_t RuleSet::*field) {
+constexpr RuleRow integer_row(RuleGroup group, std::string_view head, RuleField<int32_t> field) {
   return {.group = group, .kind = ValueKind::integer, .head = head, .tail = "))\n",
           .integer = field};
 }
-constexpr RuleRow real_row(std::string_view head, float RuleSet::*field) {
+constexpr RuleRow real_row(std::string_view head, RuleField<float> field) {
   return {.group = RuleGroup::routing, .kind = ValueKind::real, .head = head, .tail = "))\n",
           .real = field};
 }
 constexpr RuleRow text_row(RuleGroup group, std::string_view head, std::string_view tail,
-                           std::optional<std::string> RuleSet::*field) {
+                           RuleField<std::optional<std::string>> field) {
   return {.group = group, .kind = ValueKind::text, .head = head, .tail = tail, .text = field};
 }
 constexpr RuleRow special_row(RuleGroup group, SpecialWriter writer) {
   return {.group = group, .kind = ValueKind::special, .special = writer};
+}
+constexpr RuleRow rare_special_row(RuleGroup group, SpecialWriter writer) {
+  return {.group = group, .kind = ValueKind::special, .special = writer,
+          .special_reads_rare = true};
 }
 
 constexpr RuleGroup circuit = RuleGroup::circuit;
 constexpr RuleGroup routing = RuleGroup::routing;
 constexpr RuleGroup pin_list = RuleGroup::pin_list;
 
+using RS = RuleSet;
+using RR = RareRules;
+
 const std::array<RuleRow, 26> rule_rows = {{
-    integer_row(routing, "   (rule (limit_vias ", &RuleSet::max_vias),
+    integer_row(routing, "   (rule (limit_vias ", rule_field(&RR::max_vias)),
     special_row(circuit, write_use_via),
-    integer_row(circuit, "   (circuit (priority ", &RuleSet::priority),
-    text_row(circuit, "   (circuit (use_layer ", "))\n", &RuleSet::use_layers),
-    special_row(circuit, write_length),
-    special_row(RuleGroup::clearance, write_rule_clearances),
+    integer_row(circuit, "   (circuit (priority ", rule_field(&RR::priority)),
+    text_row(circuit, "   (circuit (use_layer ", "))\n", rule_field(&RR::use_layers)),
+    rare_special_row(circuit, write_length),
+    rare_special_row(RuleGroup::clearance, write_rule_clearances),
     special_row(routing, write_tjunction),
-    text_row(routing, "   (rule (junction_type ", "))\n", &RuleSet::junction_type),
-    integer_row(routing, "   (rule (limit_bends ", &RuleSet::limit_bends),
-    integer_row(routing, "   (rule (limit_crossing ", &RuleSet::limit_crossing),
-    real_row("   (rule (limit_way ", &RuleSet::limit_way),
-    integer_row(routing, "   (rule (max_noise ", &RuleSet::max_noise),
-    real_row("   (rule (max_stagger ", &RuleSet::max_stagger),
-    real_row("   (rule (max_stub ", &RuleSet::max_stub),
-    special_row(routing, write_parallel_noise),
-    special_row(routing, write_parallel_segment),
-    text_row(routing, "   (rule (via_at_smd ", "))\n", &RuleSet::via_at_smd),
-    real_row("   (rule (width ", &RuleSet::width),
-    text_row(routing, "   (rule (reorder ", "))\n", &RuleSet::reorder),
-    special_row(routing, write_tandem_noise),
-    special_row(routing, write_tandem_segment),
-    text_row(pin_list, "   (expose ", ")\n", &RuleSet::expose_pins),
+    text_row(routing, "   (rule (junction_type ", "))\n", rule_field(&RR::junction_type)),
+    integer_row(routing, "   (rule (limit_bends ", rule_field(&RR::limit_bends)),
+    integer_row(routing, "   (rule (limit_crossing ", rule_field(&RR::limit_crossing)),
+    real_row("   (rule (limit_way ", rule_field(&RR::limit_way)),
+    integer_row(routing, "   (rule (max_noise ", rule_field(&RR::max_noise)),
+    real_row("   (rule (max_stagger ", rule_field(&RR::max_stagger)),
+    real_row("   (rule (max_stub ", rule_field(&RR::max_stub)),
+    rare_special_row(routing, write_parallel_noise),
+    rare_special_row(routing, write_parallel_segment),
+    text_row(routing, "   (rule (via_at_smd ", "))\n", rule_field(&RR::via_at_smd)),
+    real_row("   (rule (width ", rule_field(&RS::width)),
+    text_row(routing, "   (rule (reorder ", "))\n", rule_field(&RR::reorder)),
+    rare_special_row(routing, write_tandem_noise),
+    rare_special_row(routing, write_tandem_segment),
+    text_row(pin_list, "   (expose ", ")\n", rule_field(&RS::expose_pins)),
     {.group = RuleGroup::net_fix, .kind = ValueKind::flag, .head = "   (type fix)\n",
-     .integer = &RuleSet::no_autoroute},
-    text_row(pin_list, "   (source ", ")\n", &RuleSet::source_pins),
-    text_row(pin_list, "   (load ", ")\n", &RuleSet::load_pins),
-    text_row(pin_list, "   (terminator ", ")\n", &RuleSet::terminator_pins),
+     .integer = rule_field(&RS::no_autoroute)},
+    text_row(pin_list, "   (source ", ")\n", rule_field(&RR::source_pins)),
+    text_row(pin_list, "   (load ", ")\n", rule_field(&RR::load_pins)),
+    text_row(pin_list, "   (terminator ", ")\n", rule_field(&RR::terminator_pins)),
 }};
+
+bool reads_only_rare(const RuleRow& row) {
+  switch (row.kind) {
+    case ValueKind::integer:
+    case ValueKind::flag:
+      return row.integer.rare != nullptr;
+    case ValueKind::real:
+      return row.real.rare != nullptr;
+    case ValueKind::text:
+      return row.text.rare != nullptr;
+    case ValueKind::special:
+      return row.special_reads_rare;
+  }
+  return false;
+}
 
 // Whether a group of lines belongs in the entry of this owner. Basic routers
 // read a net entry's routing rules only; its circuit, clearance, pin role and
@@ -211,24 +239,30 @@ bool group_written(const DesignStream& stream, RuleGroup group, RuleOwner owner)
 void write_rule_row(DesignState& design, DesignStream& stream, const RuleSet& rules,
                     const RuleRow& row) {
   switch (row.kind) {
-    case ValueKind::integer:
-      if (!is_given(rules.*row.integer)) return;
+    case ValueKind::integer: {
+      const int32_t value = rule_value(rules, row.integer);
+      if (!is_given(value)) return;
       stream.out.put(row.head);
-      stream.out.put_int(rules.*row.integer);
+      stream.out.put_int(value);
       stream.out.put(row.tail);
       return;
-    case ValueKind::real:
-      if (!is_given(rules.*row.real)) return;
-      put_number_between(stream, row.head, rules.*row.real, row.tail);
+    }
+    case ValueKind::real: {
+      const float value = rule_value(rules, row.real);
+      if (!is_given(value)) return;
+      put_number_between(stream, row.head, value, row.tail);
       return;
-    case ValueKind::text:
-      if (!(rules.*row.text).has_value()) return;
+    }
+    case ValueKind::text: {
+      const std::optional<std::string>& text = rule_value(rules, row.text);
+      if (!text.has_value()) return;
       stream.out.put(row.head);
-      put_stored_text(stream, *(rules.*row.text));
+      put_stored_text(stream, *text);
       stream.out.put(row.tail);
       return;
+    }
     case ValueKind::flag:
-      if (rules.*row.integer != 0) stream.out.put(row.head);
+      if (rule_value(rules, row.integer) != 0) stream.out.put(row.head);
       return;
     case ValueKind::special:
       row.special(design, stream, rules);
@@ -283,8 +317,13 @@ std::vector<std::string> pair_class_names(DesignStream& stream, ClassPairRule& r
 
 void write_rule_lines(DesignState& design, DesignStream& stream, const RuleSet& rules,
                       RuleOwner owner) {
-  for (const RuleRow& row : rule_rows)
+  // Unset rare values write no line: a rule set without them (most nets)
+  // needs only the rows of the values every net carries.
+  const bool no_rare = rules.rare == nullptr;
+  for (const RuleRow& row : rule_rows) {
+    if (no_rare && reads_only_rare(row)) continue;
     if (group_written(stream, row.group, owner)) write_rule_row(design, stream, rules, row);
+  }
 }
 
 void write_clearance_lines(DesignStream& stream, const ClearanceTable& clearance) {

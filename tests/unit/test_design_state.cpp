@@ -232,7 +232,7 @@ TEST(DesignState, NetlistItemsRefuseMissingArguments) {
   EXPECT_EQ(net->nodes, node);
   EXPECT_EQ(net->rules.tjunctions, 1);
   EXPECT_EQ(net->rules.width, -1.0f);
-  EXPECT_EQ(net->rules.clearance[22], -1.0f);
+  EXPECT_EQ(rare_rules(net->rules).clearance[22], -1.0f);
   ClassPairRule* rule = new_class_pair_rule(design);
   EXPECT_EQ(add_pair_class(design, rule, nullptr), nullptr);
   EXPECT_EQ(rule->paral_noise_weight, -1);

@@ -83,13 +83,13 @@ TEST_F(NetlistReader, ReadsAWholeSection) {
   ASSERT_NE(gnd, nullptr);
   EXPECT_EQ(nodes_of(*gnd), (std::vector<std::string>{"R2/3", "R1/1"}));
   EXPECT_EQ(gnd->rules.width, 20.0f);
-  EXPECT_EQ(slot(gnd->rules.clearance, ClearanceType::pin_smd), 10.0f);
+  EXPECT_EQ(slot(rare_rules(gnd->rules).clearance, ClearanceType::pin_smd), 10.0f);
 
   const NetClass* power = design.net_classes;
   ASSERT_NE(power, nullptr);
   EXPECT_EQ(power->name, "POWER");
   EXPECT_EQ(names_of(power->member_nets), (std::vector<std::string>{"NoSuchNet", "GND"}));
-  EXPECT_EQ(slot(power->rules.clearance, ClearanceType::general), 15.0f);
+  EXPECT_EQ(slot(rare_rules(power->rules).clearance, ClearanceType::general), 15.0f);
   EXPECT_EQ(power->rules.tjunctions, 0);
 
   const ClassPairRule* pair = design.class_pair_rules;
@@ -164,7 +164,7 @@ TEST_F(NetlistReader, AttrEntrySkipsEverythingAfterItsValue) {
             0);
   const Net* net = find_net(design, "A");
   ASSERT_NE(net, nullptr);
-  EXPECT_EQ(net->rules.use_layers, "(");
+  EXPECT_EQ(rare_rules(net->rules).use_layers, "(");
   EXPECT_EQ(net->rules.width, 5.0f);
   EXPECT_EQ(nodes_of(*net), (std::vector<std::string>{"U1/1"}));
   EXPECT_EQ(take(), "(");

@@ -289,6 +289,34 @@ TEST_F(PictureTest, WiresOfOneLayerAndWidthShareOneElement) {
     EXPECT_NE(svg.find(text), std::string::npos) << text << "\n" << svg;
 }
 
+// Whether a layer has few widths (Top) or many (Bottom), its strokes come
+// grouped by width, the widths in the order they first appear in the list,
+// each group in list order.
+TEST_F(PictureTest, StrokesAreGroupedByWidthInOrderOfFirstAppearance) {
+  struct LayerCase {
+    int16_t layer;
+    int widths;
+    std::string colour;
+  };
+  const LayerCase cases[] = {{1, 3, "#d62728"}, {3, 12, "#1f77b4"}};
+  for (const LayerCase& c : cases)
+    for (int round = 0; round < 2; ++round)
+      for (int w = c.widths; w >= 1; --w)
+        push_shape(design.wiring_shapes,
+                   shape(shape_path, c.layer, float(w), {{float(round), float(w)}, {9, float(w)}}));
+  const std::string svg = draw();
+  for (const LayerCase& c : cases) {
+    std::string expected = "<g color=\"" + c.colour + "\">\n";
+    for (int w = 1; w <= c.widths; ++w) {
+      const std::string y = std::to_string(w);
+      expected += "<path class=\"ln\" stroke-width=\"" + y + "\" d=\"M 1 " + y + " L 9 " + y +
+                  " M 0 " + y + " L 9 " + y + "\"/>\n";
+    }
+    expected += "</g>";
+    EXPECT_NE(svg.find(expected), std::string::npos) << c.widths << "\n" << expected << "\n" << svg;
+  }
+}
+
 // ... and an element holds some ten thousand points at most, since renderers
 // limit the length of an attribute too.
 TEST_F(PictureTest, ManyWiresOfOneWidthAreSplitIntoElementsOfBoundedLength) {

@@ -39,42 +39,43 @@ TEST_F(RulesTest, UntouchedRuleSetWritesOnlyTheTjunctionLine) {
 TEST_F(RulesTest, EveryLineInOrder) {
   PadStyle* via = new_pad_style(design, "V20", via_style | padstack_wanted | in_via_list);
   RuleSet r;
-  r.max_vias = 4;
+  RareRules& rare = writable_rare_rules(r);
+  rare.max_vias = 4;
   r.use_via = via;
-  r.priority = 7;
-  r.use_layers = "Top Bottom";
-  r.length_max = 500;
-  r.length_min = 100;
-  r.length_gap = 5;
+  rare.priority = 7;
+  rare.use_layers = "Top Bottom";
+  rare.length_max = 500;
+  rare.length_min = 100;
+  rare.length_gap = 5;
   for (int slot = 0; slot < clearance_slot_count; ++slot)
-    r.clearance[static_cast<size_t>(slot)] = static_cast<float>(slot) + 0.5f;
+    rare.clearance[static_cast<size_t>(slot)] = static_cast<float>(slot) + 0.5f;
   r.tjunctions = 0;
-  r.junction_type = "all";
-  r.limit_bends = 2;
-  r.limit_crossing = 3;
-  r.limit_way = 1.25f;
-  r.max_noise = 900;
-  r.max_stagger = 12.5f;
-  r.max_stub = 0.001f;
-  r.paral_noise_checks = 1;
-  r.paral_noise_gap = 10;
-  r.paral_noise_thresh = 20;
-  r.paral_seg_checks = 1;
-  r.paral_seg_gap = 11;
-  r.paral_seg_limit = 200;
-  r.via_at_smd = "on";
+  rare.junction_type = "all";
+  rare.limit_bends = 2;
+  rare.limit_crossing = 3;
+  rare.limit_way = 1.25f;
+  rare.max_noise = 900;
+  rare.max_stagger = 12.5f;
+  rare.max_stub = 0.001f;
+  rare.paral_noise_checks = 1;
+  rare.paral_noise_gap = 10;
+  rare.paral_noise_thresh = 20;
+  rare.paral_seg_checks = 1;
+  rare.paral_seg_gap = 11;
+  rare.paral_seg_limit = 200;
+  rare.via_at_smd = "on";
   r.width = 8;
-  r.reorder = "daisy";
-  r.tandem_noise_checks = 1;
-  r.tandem_noise_gap = 6;
-  r.tandem_noise_weight = 2;
-  r.tandem_seg_checks = 1;
-  r.tandem_seg_gap = 7;
+  rare.reorder = "daisy";
+  rare.tandem_noise_checks = 1;
+  rare.tandem_noise_gap = 6;
+  rare.tandem_noise_weight = 2;
+  rare.tandem_seg_checks = 1;
+  rare.tandem_seg_gap = 7;
   r.expose_pins = "U1-1 U2-2";
   r.no_autoroute = 1;
-  r.source_pins = "U1-1";
-  r.load_pins = "U2-2";
-  r.terminator_pins = "R1-1";
+  rare.source_pins = "U1-1";
+  rare.load_pins = "U2-2";
+  rare.terminator_pins = "R1-1";
   r.no_ripup = 1;  // written by the wiring section, not here
 
   const std::string expected =
@@ -156,9 +157,9 @@ TEST_F(RulesTest, LengthLineForms) {
   };
   for (const Case& c : cases) {
     RuleSet rules;
-    rules.length_max = c.max;
-    rules.length_min = c.min;
-    rules.length_gap = c.gap;
+    writable_rare_rules(rules).length_max = c.max;
+    writable_rare_rules(rules).length_min = c.min;
+    writable_rare_rules(rules).length_gap = c.gap;
     EXPECT_EQ(net_lines(rules), std::string(c.line) + tjunction_on)
         << c.max << " " << c.min << " " << c.gap;
   }
@@ -166,18 +167,18 @@ TEST_F(RulesTest, LengthLineForms) {
 
 TEST_F(RulesTest, IntegersAreGivenFromZeroAndFloatsAboveMinusOne) {
   RuleSet rules;
-  rules.max_vias = 0;
-  rules.priority = -2;
+  writable_rare_rules(rules).max_vias = 0;
+  writable_rare_rules(rules).priority = -2;
   rules.width = -0.5f;
-  rules.max_stub = -1.5f;
-  rules.limit_way = 0;
+  writable_rare_rules(rules).max_stub = -1.5f;
+  writable_rare_rules(rules).limit_way = 0;
   EXPECT_EQ(net_lines(rules),
             "   (rule (limit_vias 0))\n" + std::string(tjunction_on) +
                 "   (rule (limit_way 0))\n"
                 "   (rule (width -0.5))\n");
-  rules.max_vias = -5;
+  writable_rare_rules(rules).max_vias = -5;
   rules.width = -1;
-  rules.limit_way = -1;
+  writable_rare_rules(rules).limit_way = -1;
   EXPECT_EQ(net_lines(rules), tjunction_on);
 }
 
@@ -234,7 +235,7 @@ TEST_F(RulesTest, SegmentLines) {
 
 TEST_F(RulesTest, TextsAreWrittenAsStored) {
   RuleSet rules;
-  rules.use_layers = "Top Bottom";
+  writable_rare_rules(rules).use_layers = "Top Bottom";
   rules.expose_pins = "U 1-(2)";
   EXPECT_EQ(net_lines(rules),
             "   (circuit (use_layer Top Bottom))\n" + std::string(tjunction_on) +
@@ -268,10 +269,10 @@ TEST_F(RulesTest, ClassAndClassPairExample) {
   add_class_member(design, power, &vcc);
   add_class_member(design, power, &gnd);
   power->rules.width = 20;
-  power->rules.clearance[static_cast<size_t>(ClearanceType::general)] = 12;
-  power->rules.clearance[static_cast<size_t>(ClearanceType::pin_pin)] = 8;
-  power->rules.paral_noise_checks = 1;
-  power->rules.paral_noise_gap = 10;
+  writable_rare_rules(power->rules).clearance[static_cast<size_t>(ClearanceType::general)] = 12;
+  writable_rare_rules(power->rules).clearance[static_cast<size_t>(ClearanceType::pin_pin)] = 8;
+  writable_rare_rules(power->rules).paral_noise_checks = 1;
+  writable_rare_rules(power->rules).paral_noise_gap = 10;
   power->rules.no_autoroute = 1;
 
   ClassPairRule* pair = new_class_pair_rule(design);
