@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "merge/merge_entries.h"
 #include "merge/merge_geometry.h"
 #include "merge/merge_written.h"
+#include "merge/side_by_side.h"
 #include "session/session_reader.h"
 #include "writer/basic_profile.h"
 #include "writer/shapes.h"
@@ -407,20 +410,28 @@ void prefetch_wire(const SessionIndex& session, const RoutedWire& wire) {
   grid.prefetch(group, wire.points.front().written);
 }
 
-void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, MergePlan& plan) {
-  for (size_t i = 0; i < routed.wires.size(); ++i) {
-    if (i + prefetch_distance < routed.wires.size())
-      prefetch_wire(session, routed.wires[i + prefetch_distance]);
-    RoutedWire& wire = routed.wires[i];
+// What the decisions over a run of wires come to.
+struct WireDecisions {
+  std::vector<const Shape*> removed;
+  int64_t kept = 0;
+};
+
+void decide_wires(const SessionIndex& session, std::span<RoutedWire> wires,
+                  WireDecisions& decisions) {
+  for (size_t i = 0; i < wires.size(); ++i) {
+    if (i + prefetch_distance < wires.size()) prefetch_wire(session, wires[i + prefetch_distance]);
+    RoutedWire& wire = wires[i];
     wire.kept = !may_go(wire.shape->net) || wire_is_held(session, wire);
     if (wire.kept) {
-      ++plan.counts.wires_kept;
+      ++decisions.kept;
     } else {
-      ++plan.counts.wires_removed;
-      plan.removed_wires.push_back(wire.shape);
+      decisions.removed.push_back(wire.shape);
     }
   }
-  for (RoutedVia& via : routed.vias) {
+}
+
+void decide_vias(const SessionIndex& session, std::vector<RoutedVia>& vias, MergePlan& plan) {
+  for (RoutedVia& via : vias) {
     via.kept = via.pad->kind != board_via || !may_go(via.pad->net) || via_is_held(session, via);
     if (via.kept) {
       ++plan.counts.vias_kept;
@@ -429,6 +440,28 @@ void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, Merg
       plan.removed_vias.push_back(via.pad);
     }
   }
+}
+
+// Marks every routed item that goes, lists it in the plan and counts. The
+// wires are decided in two halves side by side, their lists joined in order.
+void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, bool one_thread,
+                         MergePlan& plan) {
+  const std::span<RoutedWire> wires(routed.wires);
+  const size_t half = wires.size() / 2;
+  WireDecisions first;
+  WireDecisions second;
+  run_side_by_side(
+      one_thread,
+      [&] {
+        decide_wires(session, wires.first(half), first);
+        decide_vias(session, routed.vias, plan);
+      },
+      [&] { decide_wires(session, wires.subspan(half), second); });
+  plan.counts.wires_kept += first.kept + second.kept;
+  plan.counts.wires_removed += static_cast<int64_t>(first.removed.size() + second.removed.size());
+  plan.removed_wires.reserve(first.removed.size() + second.removed.size());
+  for (const WireDecisions* part : {&first, &second})
+    plan.removed_wires.insert(plan.removed_wires.end(), part->removed.begin(), part->removed.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -665,25 +698,55 @@ void add_entries(const KeptIndex& kept, const SessionScale& scale, const Session
   }
 }
 
-}  // namespace
-
-void plan_copper(DesignState& design, const Session& session, const MergeNames& names,
-                 const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
-                 Report& report) {
-  const NumberForm form = number_form(design, names.profile);
-  SessionCopperList session_copper;
-  resolve_session(session, names, scale, session_file_name, session_copper, report);
-  const std::vector<SessionCopper>& copper = session_copper.pieces;
-  RoutedCopper routed;
-  routed_wires(design, form, routed);
-  routed_vias(design, form, routed.vias);
-  {
-    const SessionIndex held_by(copper, scale.tolerance);
-    decide_routed_items(held_by, routed, plan);
-  }
-  const KeptIndex kept(routed, scale.tolerance, segment_cell_size(routed, scale.tolerance));
+// The entries of a run of the session's copper, in order.
+void add_entries_of(const KeptIndex& kept, const SessionScale& scale,
+                    std::span<const SessionCopper> copper, MergePlan& plan) {
   for (size_t i = 0; i < copper.size(); ++i) {
     if (i + prefetch_distance < copper.size()) prefetch_piece(kept, copper[i + prefetch_distance]);
     add_entries(kept, scale, copper[i], plan);
   }
+}
+
+// The entries of the session's copper, found in two halves side by side and
+// joined in session order.
+void add_all_entries(const KeptIndex& kept, const SessionScale& scale,
+                     std::span<const SessionCopper> copper, bool one_thread, MergePlan& plan) {
+  const size_t half = copper.size() / 2;
+  MergePlan second;
+  run_side_by_side(
+      one_thread, [&] { add_entries_of(kept, scale, copper.first(half), plan); },
+      [&] { add_entries_of(kept, scale, copper.subspan(half), second); });
+  plan.counts.wires_added += second.counts.wires_added;
+  plan.counts.vias_added += second.counts.vias_added;
+  plan.added.reserve(plan.added.size() + second.added.size());
+  for (MergeEntry& entry : second.added) plan.added.push_back(std::move(entry));
+}
+
+}  // namespace
+
+void plan_copper(DesignState& design, const Session& session, const MergeNames& names,
+                 const SessionScale& scale, const std::string& session_file_name,
+                 bool one_thread, MergePlan& plan, Report& report) {
+  const NumberForm form = number_form(design, names.profile);
+  SessionCopperList session_copper;
+  const std::vector<SessionCopper>& copper = session_copper.pieces;
+  RoutedCopper routed;
+  {
+    // The session's side (and its warnings) in this thread; the design's
+    // routed items beside it.
+    std::optional<SessionIndex> held_by;
+    run_side_by_side(
+        one_thread,
+        [&] {
+          resolve_session(session, names, scale, session_file_name, session_copper, report);
+          held_by.emplace(copper, scale.tolerance);
+        },
+        [&] {
+          routed_wires(design, form, routed);
+          routed_vias(design, form, routed.vias);
+        });
+    decide_routed_items(*held_by, routed, one_thread, plan);
+  }
+  const KeptIndex kept(routed, scale.tolerance, segment_cell_size(routed, scale.tolerance));
+  add_all_entries(kept, scale, copper, one_thread, plan);
 }

@@ -96,6 +96,7 @@ int16_t plan_merge(DesignState& design, const Session& session, MergeSettings& s
     return 1;
   if (make_scale(session.routes_resolution, design, settings, routes, report) != 0) return 1;
   warn_of_placement(design, session, names, placement, report);
-  plan_copper(design, session, names, routes, settings.session_file_name, plan, report);
+  plan_copper(design, session, names, routes, settings.session_file_name, settings.one_thread,
+              plan, report);
   return 0;
 }
