@@ -110,8 +110,6 @@ struct Merge {
   Session session;
   MergeSettings settings;
   MergePlan plan;
-  // The input's bytes for the splice, read beside the planning.
-  WholeInput input;
   // The design as planned against: the run's own, or a second reading when
   // the profile found asks for arcs read the other way.
   DesignState* design = nullptr;
@@ -228,9 +226,8 @@ int16_t write_and_draw(Merge& merge) {
   Run& run = merge.run;
   const Options& options = run.options;
   std::unique_ptr<DesignState> merged = new_design(run.report, merge.settings.chosen, false);
-  if (merge.input.name.empty()) merge.input.name = *options.input_name;
-  if (write_merged_file(merge.input, *options.output_name, *merge.design, merge.plan, *merged,
-                        run.report) != 0)
+  if (write_merged_file(*options.input_name, *options.output_name, *merge.design, merge.plan,
+                        *merged, run.report) != 0)
     return 1;
   report_text(run.report, merge_summary_line(merge.plan.counts));
   report_text(run.report, "#\n# The routes of " + *options.session_name + " are merged.\n");
@@ -274,7 +271,6 @@ int merge_session(Run& run, uint32_t free_at_start) {
   start_session_reading(merge, reading);
   if (read_design(run) != 0) return 1;
   if (read_session(merge, reading) != 0) return 1;
-  if (!options.one_thread) start_reading_input(*options.input_name, merge.input);
   if (plan(merge) != 0) return 1;
   // The plan holds all the merge needs of the session; its records go before
   // the merged file is read back into a second design.

@@ -48,10 +48,11 @@ struct SessionCopperList {
 // mostly looks at one cell, narrow enough that a cell holds few points.
 constexpr double point_cells = 16.0;
 
-struct SessionSegment {
+// A point of a session path: the segments that meet there are those from
+// the point before it and to the point after it.
+struct SessionPathPoint {
   uint32_t copper;
-  Vec a;
-  Vec b;
+  uint32_t index;
 };
 
 constexpr CopperKind copper_kinds[] = {CopperKind::path, CopperKind::qarc, CopperKind::poly};
@@ -139,9 +140,14 @@ void resolve_session(const Session& session, const MergeNames& names, const Sess
 // ---------------------------------------------------------------------------
 // The design's routed items, with the numbers its design file writes.
 
+// What the decisions ask of an item is copied from its records, which lie
+// far apart in memory.
 struct RoutedWire {
   const Shape* shape = nullptr;
   const Layer* layer = nullptr;  // the first layer of the shape's number
+  const Net* net = nullptr;
+  int16_t kind = 0;
+  bool may_go = false;
   double written_width = 0.0;
   double width = 0.0;
   std::span<const DesignPoint> points;  // in the store of the routed copper
@@ -150,6 +156,9 @@ struct RoutedWire {
 
 struct RoutedVia {
   const BoardPad* pad = nullptr;
+  const PadStyle* style = nullptr;
+  const Net* net = nullptr;
+  bool may_go = false;  // a via of a net that may be ripped up
   DesignPoint at;
   bool kept = true;
 };
@@ -159,6 +168,10 @@ struct RoutedCopper {
   std::vector<RoutedWire> wires;
   std::vector<RoutedVia> vias;
 };
+
+// Items without a net and items of nets that must not be ripped up stay as
+// they are; so do free pads.
+bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0; }
 
 using LayersByNumber = std::unordered_map<int16_t, const Layer*>;
 
@@ -190,6 +203,9 @@ void routed_wires(const DesignState& design, const NumberForm& form, RoutedCoppe
     RoutedWire wire;
     wire.shape = shape;
     wire.layer = layers.at(shape->layer);
+    wire.net = shape->net;
+    wire.kind = shape->kind;
+    wire.may_go = may_go(shape->net);
     wire.written_width = written_value(form, shape->width);
     wire.width = shape->width;
     const size_t first = routed.points.size();
@@ -215,21 +231,20 @@ void routed_vias(DesignState& design, const NumberForm& form, std::vector<Routed
     }
     RoutedVia via;
     via.pad = pad;
+    via.style = pad->style;
+    via.net = pad->net;
+    via.may_go = pad->kind == board_via && may_go(pad->net);
     via.at = design_point(form, pad->position != nullptr ? *pad->position : Point{});
     vias.push_back(via);
   }
 }
-
-// Items without a net and items of nets that must not be ripped up stay as
-// they are; so do free pads.
-bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0; }
 
 // ---------------------------------------------------------------------------
 // What the session holds.
 
 GridGroup wire_group(const Layer* layer, const Net* net) { return GridGroup{layer, net, 0}; }
 
-GridGroup wire_group(const RoutedWire& wire) { return wire_group(wire.layer, wire.shape->net); }
+GridGroup wire_group(const RoutedWire& wire) { return wire_group(wire.layer, wire.net); }
 
 // The grids may give ids of other groups; these are passed over.
 bool in_group(const SessionCopper& piece, const GridGroup& group) {
@@ -242,8 +257,8 @@ bool in_group(const RoutedWire& wire, const GridGroup& group) { return wire_grou
 struct SessionIndex {
   const std::vector<SessionCopper>& copper;
   double tolerance;
-  std::vector<SessionSegment> segments;
-  PointGrid segment_ends;
+  std::vector<SessionPathPoint> path_points;
+  PointGrid segment_ends;  // every point of every path of two points or more
   PointGrid arc_ends;
   PointGrid poly_corners;
   PointGrid via_places;
@@ -257,7 +272,7 @@ struct SessionIndex {
         via_places(point_cells * tol) {
     size_t points = 0;
     for (const SessionCopper& piece : copper) points += piece.points.size();
-    segment_ends.reserve(2 * points);
+    segment_ends.reserve(points);
     for (uint32_t id = 0; id < copper.size(); ++id) add(id);
     for (PointGrid* grid : {&segment_ends, &arc_ends, &poly_corners, &via_places}) grid->seal();
   }
@@ -267,11 +282,12 @@ struct SessionIndex {
     const GridGroup group = wire_group(piece.layer, piece.net);
     switch (piece.kind) {
       case CopperKind::path:
-        for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
-          const auto segment = static_cast<uint32_t>(segments.size());
-          segments.push_back({id, piece.points[i], piece.points[i + 1]});
-          segment_ends.insert(group, piece.points[i], segment);
-          segment_ends.insert(group, piece.points[i + 1], segment);
+        // Each point once: a segment is found by either of its ends.
+        if (piece.points.size() < 2) break;
+        for (uint32_t i = 0; i < piece.points.size(); ++i) {
+          const auto point = static_cast<uint32_t>(path_points.size());
+          path_points.push_back({id, i});
+          segment_ends.insert(group, piece.points[i], point);
         }
         break;
       case CopperKind::qarc:
@@ -306,15 +322,20 @@ bool same_written_point(const DesignPoint& a, const DesignPoint& b) {
   return a.written == b.written;
 }
 
+// A session segment that meets the point found equals the design segment.
 bool segment_is_held(const SessionIndex& session, const GridGroup& group, const RoutedWire& wire,
                      const DesignPoint& a, const DesignPoint& b) {
   bool held = false;
   query_near(session.segment_ends, group, a, session.tolerance, [&](uint32_t id) {
     if (held) return;
-    const SessionSegment& segment = session.segments[id];
-    held = in_group(session.copper[segment.copper], group) &&
-           width_agrees(wire, session.copper[segment.copper].width, session.tolerance) &&
-           ends_agree(a, b, segment.a, segment.b, session.tolerance);
+    const SessionPathPoint& point = session.path_points[id];
+    const SessionCopper& piece = session.copper[point.copper];
+    if (!in_group(piece, group) || !width_agrees(wire, piece.width, session.tolerance)) return;
+    const std::span<const Vec> points = piece.points;
+    held = (point.index > 0 &&
+            ends_agree(a, b, points[point.index - 1], points[point.index], session.tolerance)) ||
+           (point.index + 1 < points.size() &&
+            ends_agree(a, b, points[point.index], points[point.index + 1], session.tolerance));
   });
   return held;
 }
@@ -340,7 +361,7 @@ bool arc_matches(const RoutedWire& wire, const SessionCopper& qarc, double toler
   const Vec& start = qarc.points[0];
   const Vec& end = qarc.points[1];
   const Vec& centre = qarc.points[2];
-  if (wire.shape->kind == shape_qarc) {
+  if (wire.kind == shape_qarc) {
     return wire.points.size() == 3 && points_agree(wire.points[2], centre, tolerance) &&
            ends_agree(wire.points[0], wire.points[1], start, end, tolerance);
   }
@@ -371,7 +392,7 @@ bool polygon_is_held(const SessionIndex& session, const GridGroup& group, const 
 
 bool wire_is_held(const SessionIndex& session, const RoutedWire& wire) {
   const GridGroup group = wire_group(wire);
-  switch (wire.shape->kind) {
+  switch (wire.kind) {
     case shape_path:
       return path_is_held_by_segments(session, group, wire) || arc_is_held(session, group, wire);
     case shape_qarc:
@@ -385,11 +406,11 @@ bool wire_is_held(const SessionIndex& session, const RoutedWire& wire) {
 
 bool via_is_held(const SessionIndex& session, const RoutedVia& via) {
   bool held = false;
-  const GridGroup group{via.pad->style, via.pad->net, 0};
+  const GridGroup group{via.style, via.net, 0};
   query_near(session.via_places, group, via.at, session.tolerance, [&](uint32_t id) {
     const SessionCopper& piece = session.copper[id];
     if (!held)
-      held = piece.style == via.pad->style && piece.net == via.pad->net &&
+      held = piece.style == via.style && piece.net == via.net &&
              points_agree(via.at, piece.points[0], session.tolerance);
   });
   return held;
@@ -404,8 +425,8 @@ void prefetch_wire(const SessionIndex& session, const RoutedWire& wire) {
   if (wire.points.empty()) return;
   const GridGroup group = wire_group(wire);
   const PointGrid& grid =
-      wire.shape->kind == shape_path ? session.segment_ends
-      : wire.shape->kind == shape_qarc ? session.arc_ends
+      wire.kind == shape_path ? session.segment_ends
+      : wire.kind == shape_qarc ? session.arc_ends
                                        : session.poly_corners;
   grid.prefetch(group, wire.points.front().written);
 }
@@ -421,7 +442,7 @@ void decide_wires(const SessionIndex& session, std::span<RoutedWire> wires,
   for (size_t i = 0; i < wires.size(); ++i) {
     if (i + prefetch_distance < wires.size()) prefetch_wire(session, wires[i + prefetch_distance]);
     RoutedWire& wire = wires[i];
-    wire.kept = !may_go(wire.shape->net) || wire_is_held(session, wire);
+    wire.kept = !wire.may_go || wire_is_held(session, wire);
     if (wire.kept) {
       ++decisions.kept;
     } else {
@@ -432,7 +453,7 @@ void decide_wires(const SessionIndex& session, std::span<RoutedWire> wires,
 
 void decide_vias(const SessionIndex& session, std::vector<RoutedVia>& vias, MergePlan& plan) {
   for (RoutedVia& via : vias) {
-    via.kept = via.pad->kind != board_via || !may_go(via.pad->net) || via_is_held(session, via);
+    via.kept = !via.may_go || via_is_held(session, via);
     if (via.kept) {
       ++plan.counts.vias_kept;
     } else {
@@ -529,7 +550,7 @@ struct KeptIndex {
     const RoutedWire& wire = routed.wires[id];
     const GridGroup group = wire_group(wire);
     if (wire.points.empty()) return;
-    switch (wire.shape->kind) {
+    switch (wire.kind) {
       case shape_path:
         for (uint32_t i = 0; i + 1 < wire.points.size(); ++i) add_segment(group, id, i);
         if (wire.points.size() >= 3) {
@@ -550,7 +571,7 @@ struct KeptIndex {
 
   void add_via(uint32_t id) {
     const RoutedVia& via = routed.vias[id];
-    add_point(via_places, GridGroup{via.pad->style, nullptr, 0}, via.at, id);
+    add_point(via_places, GridGroup{via.style, nullptr, 0}, via.at, id);
   }
 };
 
@@ -560,7 +581,7 @@ struct KeptIndex {
 double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   std::vector<double> lengths;
   for (const RoutedWire& wire : routed.wires) {
-    if (!wire.kept || wire.shape->kind != shape_path) continue;
+    if (!wire.kept || wire.kind != shape_path) continue;
     for (size_t i = 0; i + 1 < wire.points.size(); ++i) {
       const Vec& a = wire.points[i].value;
       const Vec& b = wire.points[i + 1].value;
@@ -582,7 +603,7 @@ bool segment_covers(const KeptIndex& kept, const KeptSegment& segment, const Ses
   const RoutedWire& wire = kept.routed.wires[segment.wire];
   const DesignPoint& p = wire.points[segment.first_point];
   const DesignPoint& q = wire.points[segment.first_point + 1];
-  return wire.layer == piece.layer && wire.shape->net == piece.net &&
+  return wire.layer == piece.layer && wire.net == piece.net &&
          width_agrees(wire, piece.width, kept.tolerance) && lies_on(a, p, q, kept.tolerance) &&
          lies_on(b, p, q, kept.tolerance);
 }
@@ -636,7 +657,7 @@ bool via_is_kept_there(const KeptIndex& kept, const SessionCopper& piece) {
       GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance, [&](uint32_t id) {
         const RoutedVia& via = kept.routed.vias[id];
         if (!there)
-          there = via.pad->style == piece.style &&
+          there = via.style == piece.style &&
                   points_agree(via.at, piece.points[0], kept.tolerance);
       });
   return there;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "merge/merged_file.h"
@@ -110,33 +109,7 @@ bool copy_in_place(const std::string& temporary, const std::string& output_name)
   return ok;
 }
 
-void read_input_beside(void* record) {
-  WholeInput& input = *static_cast<WholeInput*>(record);
-  try {
-    input.ok = read_whole_file(input.name, input.bytes);
-  } catch (...) {
-    input.failure = std::current_exception();
-  }
-}
-
-// The input's bytes, from the reading beside the caller when one was started.
-bool take_input(WholeInput& input) {
-  if (!input.started) return read_whole_file(input.name, input.bytes);
-  wait_for_side_work(input.work);
-  input.started = false;
-  if (input.failure) std::rethrow_exception(std::exchange(input.failure, nullptr));
-  return input.ok;
-}
-
 }  // namespace
-
-void start_reading_input(const std::string& name, WholeInput& input) {
-  input.name = name;
-  input.work.run = read_input_beside;
-  input.work.data = &input;
-  input.started = true;
-  start_side_work(input.work);
-}
 
 bool read_whole_file(const std::string& name, std::string& bytes) {
   bytes.clear();
@@ -164,21 +137,12 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
 int16_t write_merged_file(const std::string& input_name, const std::string& output_name,
                           const DesignState& design, const MergePlan& plan,
                           DesignState& read_back, Report& report) {
-  WholeInput input;
-  input.name = input_name;
-  return write_merged_file(input, output_name, design, plan, read_back, report);
-}
-
-int16_t write_merged_file(WholeInput& whole, const std::string& output_name,
-                          const DesignState& design, const MergePlan& plan,
-                          DesignState& read_back, Report& report) {
   report_text(report, "#\n# Writing ORVEX ASCII file " + output_name + ".\n");
-  if (!take_input(whole)) {
-    report_text(report, "# ERROR: cannot open file " + whole.name + " for input.\n");
+  std::string input;
+  if (!read_whole_file(input_name, input)) {
+    report_text(report, "# ERROR: cannot open file " + input_name + " for input.\n");
     return 1;
   }
-  std::string input = std::move(whole.bytes);
-  whole.bytes = std::string();
   const bool in_place = exists_as_non_regular_file(output_name);
   TemporaryFile temporary;
   std::FILE* file = create_temporary_beside(temporary_target(output_name, in_place), false,

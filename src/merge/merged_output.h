@@ -5,42 +5,16 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <string>
 
 #include "design/design_state.h"
 #include "base/options.h"
 #include "base/report.h"
 #include "merge/merge_plan.h"
-#include "platform/platform.h"
 
 // The whole content of the named file, read in large blocks. False when it
 // cannot be opened or read.
 bool read_whole_file(const std::string& name, std::string& bytes);
-
-// The input's bytes for the splice, read beside the planning where a thread
-// can be had, else when the merged file is written.
-struct WholeInput {
-  std::string name;
-  std::string bytes;
-  bool ok = false;
-  // Set while a reading beside the caller may run; a memory shortage it
-  // met is kept for the writing to raise.
-  bool started = false;
-  std::exception_ptr failure;
-  SideWork work;
-
-  WholeInput() = default;
-  WholeInput(const WholeInput&) = delete;
-  WholeInput& operator=(const WholeInput&) = delete;
-  // A run cut short while the reading goes on waits for it.
-  ~WholeInput() {
-    if (started) wait_for_side_work(work);
-  }
-};
-
-// Starts reading the named file whole beside the caller.
-void start_reading_input(const std::string& name, WholeInput& input);
 
 // Writes the merged file `output_name` from the input's bytes and the plan,
 // with the byte places that reading `design` recorded. Prints
@@ -50,10 +24,6 @@ void start_reading_input(const std::string& name, WholeInput& input);
 // output. `read_back` is a fresh design, set up as the input was read; it
 // receives the merged design.
 int16_t write_merged_file(const std::string& input_name, const std::string& output_name,
-                          const DesignState& design, const MergePlan& plan,
-                          DesignState& read_back, Report& report);
-// The same with the input's bytes from a reading that may have been started.
-int16_t write_merged_file(WholeInput& input, const std::string& output_name,
                           const DesignState& design, const MergePlan& plan,
                           DesignState& read_back, Report& report);
 
