@@ -5,6 +5,7 @@
 #include "merge/merge_copper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -253,10 +254,32 @@ bool in_group(const SessionCopper& piece, const GridGroup& group) {
 
 bool in_group(const RoutedWire& wire, const GridGroup& group) { return wire_group(wire) == group; }
 
+// For each segment of a session path (by the place of its first point in
+// the store), a kept segment of the design that may cover it: the design
+// segment found equal to it, as wire and point numbers; none when all bits
+// are set. Any one of them will do, so both halves of the decisions may
+// note one.
+constexpr uint64_t no_hint = ~uint64_t{0};
+
+struct CoverHints {
+  const Vec* session_points = nullptr;
+  const RoutedWire* wires = nullptr;
+  std::vector<std::atomic<uint64_t>> of_segment;
+
+  void note(const SessionCopper& piece, size_t session_first, const RoutedWire& wire,
+            const DesignPoint& design_first) {
+    const auto segment = static_cast<size_t>(piece.points.data() - session_points) + session_first;
+    const auto wire_id = static_cast<uint64_t>(&wire - wires);
+    const auto point = static_cast<uint64_t>(&design_first - wire.points.data());
+    of_segment[segment].store(wire_id << 32 | point, std::memory_order_relaxed);
+  }
+};
+
 // The session indexed by the points its figures are found near.
 struct SessionIndex {
   const std::vector<SessionCopper>& copper;
   double tolerance;
+  CoverHints* hints = nullptr;
   std::vector<SessionPathPoint> path_points;
   PointGrid segment_ends;  // every point of every path of two points or more
   PointGrid arc_ends;
@@ -332,10 +355,12 @@ bool segment_is_held(const SessionIndex& session, const GridGroup& group, const 
     const SessionCopper& piece = session.copper[point.copper];
     if (!in_group(piece, group) || !width_agrees(wire, piece.width, session.tolerance)) return;
     const std::span<const Vec> points = piece.points;
-    held = (point.index > 0 &&
-            ends_agree(a, b, points[point.index - 1], points[point.index], session.tolerance)) ||
-           (point.index + 1 < points.size() &&
-            ends_agree(a, b, points[point.index], points[point.index + 1], session.tolerance));
+    for (size_t first = point.index > 0 ? point.index - 1 : 0;
+         !held && first <= point.index && first + 1 < points.size(); ++first)
+      if (ends_agree(a, b, points[first], points[first + 1], session.tolerance)) {
+        held = true;
+        session.hints->note(piece, first, wire, a);
+      }
   });
   return held;
 }
@@ -498,32 +523,48 @@ struct KeptSegment {
 constexpr int64_t most_pieces_per_segment = 4096;
 
 // The kept items indexed by where they lie.
+// The segments are indexed only when some session segment is not covered
+// by the kept segment its hint names.
 struct KeptIndex {
   const RoutedCopper& routed;
   double tolerance;
   std::vector<KeptSegment> segments;
-  PointGrid segment_cells;
+  PointGrid segment_cells{1.0};  // empty until the segments are indexed
   std::unordered_map<GridGroup, std::vector<uint32_t>, GridGroupHash> long_segments;
   PointGrid arc_ends;
   PointGrid polygon_corners;
   PointGrid via_places;
+  // For each session segment, by the place of its first point in the
+  // session's store: its hint showed it covered.
+  const Vec* session_points = nullptr;
+  std::vector<uint8_t> settled;
 
-  KeptIndex(const RoutedCopper& items, double tol, double cell)
+  KeptIndex(const RoutedCopper& items, double tol)
       : routed(items),
         tolerance(tol),
-        segment_cells(cell),
         arc_ends(point_cells * tol),
         polygon_corners(point_cells * tol),
         via_places(point_cells * tol) {
-    size_t points = 0;
-    for (const RoutedWire& wire : routed.wires) points += wire.points.size();
-    segment_cells.reserve(2 * points);
     via_places.reserve(routed.vias.size());
     for (uint32_t id = 0; id < routed.wires.size(); ++id)
       if (routed.wires[id].kept) add_wire(id);
     for (uint32_t id = 0; id < routed.vias.size(); ++id)
       if (routed.vias[id].kept) add_via(id);
-    for (PointGrid* grid : {&segment_cells, &arc_ends, &polygon_corners, &via_places}) grid->seal();
+    for (PointGrid* grid : {&arc_ends, &polygon_corners, &via_places}) grid->seal();
+  }
+
+  void index_segments(double cell) {
+    segment_cells = PointGrid(cell);
+    size_t points = 0;
+    for (const RoutedWire& wire : routed.wires) points += wire.points.size();
+    segment_cells.reserve(2 * points);
+    for (uint32_t id = 0; id < routed.wires.size(); ++id) {
+      const RoutedWire& wire = routed.wires[id];
+      if (!wire.kept || wire.kind != shape_path) continue;
+      const GridGroup group = wire_group(wire);
+      for (uint32_t i = 0; i + 1 < wire.points.size(); ++i) add_segment(group, id, i);
+    }
+    segment_cells.seal();
   }
 
   void add_point(PointGrid& grid, const GridGroup& group, const DesignPoint& point, uint32_t id) {
@@ -552,7 +593,6 @@ struct KeptIndex {
     if (wire.points.empty()) return;
     switch (wire.kind) {
       case shape_path:
-        for (uint32_t i = 0; i + 1 < wire.points.size(); ++i) add_segment(group, id, i);
         if (wire.points.size() >= 3) {
           add_point(arc_ends, group, wire.points.front(), id);
           add_point(arc_ends, group, wire.points.back(), id);
@@ -608,10 +648,51 @@ bool segment_covers(const KeptIndex& kept, const KeptSegment& segment, const Ses
          lies_on(b, p, q, kept.tolerance);
 }
 
+// Whether the kept segment the hint names covers the session segment, where
+// the segment grid would surely have found that segment too: every number
+// involved finite and within a billion tolerances of the origin, so that
+// neither the range of cell numbers nor rounding keeps it from the grid.
+bool hint_covers(const KeptIndex& kept, uint64_t hint, const SessionCopper& piece, const Vec& a,
+                 const Vec& b) {
+  if (hint == no_hint) return false;
+  const auto wire_id = static_cast<uint32_t>(hint >> 32);
+  const auto first = static_cast<uint32_t>(hint & 0xFFFFFFFFu);
+  const RoutedWire& wire = kept.routed.wires[wire_id];
+  if (!wire.kept || wire.kind != shape_path || size_t{first} + 1 >= wire.points.size())
+    return false;
+  const DesignPoint& p = wire.points[first];
+  const DesignPoint& q = wire.points[first + 1];
+  const double bound = 1e9 * kept.tolerance;
+  for (double value : {a.x, a.y, b.x, b.y, p.written.x, p.written.y, p.value.x, p.value.y,
+                       q.written.x, q.written.y, q.value.x, q.value.y})
+    if (!(std::fabs(value) <= bound)) return false;
+  return segment_covers(kept, KeptSegment{wire_id, first}, piece, a, b);
+}
+
+// Marks the session segments whose hints show them covered; true when some
+// are left for the segment grid.
+bool settle_by_hints(KeptIndex& kept, const CoverHints& hints,
+                     std::span<const SessionCopper> copper) {
+  bool left = false;
+  for (const SessionCopper& piece : copper) {
+    if (piece.kind != CopperKind::path) continue;
+    const auto base = static_cast<size_t>(piece.points.data() - kept.session_points);
+    for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
+      const uint64_t hint = hints.of_segment[base + i].load(std::memory_order_relaxed);
+      const bool covered = hint_covers(kept, hint, piece, piece.points[i], piece.points[i + 1]);
+      kept.settled[base + i] = covered ? 1 : 0;
+      left = left || !covered;
+    }
+  }
+  return left;
+}
+
 // Both ends of the session segment lie on one segment of a kept wire of the
-// same layer, net and width.
-bool segment_is_covered(const KeptIndex& kept, const SessionCopper& piece, const Vec& a,
-                        const Vec& b) {
+// same layer, net and width. `segment` is the place of its first point in
+// the session's store.
+bool segment_is_covered(const KeptIndex& kept, const SessionCopper& piece, size_t segment,
+                        const Vec& a, const Vec& b) {
+  if (kept.settled[segment] != 0) return true;
   const GridGroup group = wire_group(piece.layer, piece.net);
   bool covered = false;
   kept.segment_cells.query(group, a, kept.tolerance, [&](uint32_t id) {
@@ -678,8 +759,9 @@ void add_entry(MergePlan& plan, MergeEntry entry) {
 void add_path_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
                       MergePlan& plan) {
   const std::span<const double> numbers = piece.item->coordinates;
+  const auto base = static_cast<size_t>(piece.points.data() - kept.session_points);
   for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
-    if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
+    if (segment_is_covered(kept, piece, base + i, piece.points[i], piece.points[i + 1])) continue;
     const EntryPoint a = entry_point(scale, numbers, i);
     const EntryPoint b = entry_point(scale, numbers, i + 1);
     if (a.x == b.x && a.y == b.y) continue;
@@ -752,6 +834,7 @@ void plan_copper(DesignState& design, const Session& session, const MergeNames& 
   SessionCopperList session_copper;
   const std::vector<SessionCopper>& copper = session_copper.pieces;
   RoutedCopper routed;
+  CoverHints hints;
   {
     // The session's side (and its warnings) in this thread; the design's
     // routed items beside it.
@@ -761,13 +844,31 @@ void plan_copper(DesignState& design, const Session& session, const MergeNames& 
         [&] {
           resolve_session(session, names, scale, session_file_name, session_copper, report);
           held_by.emplace(copper, scale.tolerance);
+          hints.session_points = session_copper.points.data();
+          hints.of_segment = std::vector<std::atomic<uint64_t>>(session_copper.points.size());
+          for (std::atomic<uint64_t>& hint : hints.of_segment)
+            hint.store(no_hint, std::memory_order_relaxed);
+          held_by->hints = &hints;
         },
         [&] {
           routed_wires(design, form, routed);
           routed_vias(design, form, routed.vias);
         });
+    hints.wires = routed.wires.data();
     decide_routed_items(*held_by, routed, one_thread, plan);
   }
-  const KeptIndex kept(routed, scale.tolerance, segment_cell_size(routed, scale.tolerance));
+  KeptIndex kept(routed, scale.tolerance);
+  kept.session_points = session_copper.points.data();
+  kept.settled.assign(session_copper.points.size(), 0);
+  const std::span<const SessionCopper> pieces(copper);
+  const size_t half = pieces.size() / 2;
+  bool left_in_first = false;
+  bool left_in_second = false;
+  run_side_by_side(
+      one_thread, [&] { left_in_first = settle_by_hints(kept, hints, pieces.first(half)); },
+      [&] { left_in_second = settle_by_hints(kept, hints, pieces.subspan(half)); });
+  hints.of_segment = std::vector<std::atomic<uint64_t>>();
+  if (left_in_first || left_in_second)
+    kept.index_segments(segment_cell_size(routed, scale.tolerance));
   add_all_entries(kept, scale, copper, one_thread, plan);
 }
