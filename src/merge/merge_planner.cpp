@@ -78,7 +78,7 @@ std::vector<UnmappedName> check_names(const DesignState& design, const Session& 
 int16_t choose_names(DesignState& design, const Session& session, MergeSettings& settings,
                      MergeNames& names, MovedGuess& guess, Report& report) {
   if (settings.profile_given) {
-    build_merge_names(design, settings.profile, names);
+    build_merge_names(design, settings.profile, names, settings.one_thread);
     const std::vector<UnmappedName> unmapped =
         check_names(design, session, names, settings.one_thread, guess);
     if (!unmapped.empty()) {
@@ -88,14 +88,14 @@ int16_t choose_names(DesignState& design, const Session& session, MergeSettings&
     settings.chosen = settings.profile;
     return 0;
   }
-  build_merge_names(design, OutputProfile::basic, names);
+  build_merge_names(design, OutputProfile::basic, names, settings.one_thread);
   const std::vector<UnmappedName> basic =
       check_names(design, session, names, settings.one_thread, guess);
   if (basic.empty()) {
     settings.chosen = OutputProfile::basic;
     return 0;
   }
-  build_merge_names(design, OutputProfile::quorvane, names);
+  build_merge_names(design, OutputProfile::quorvane, names, settings.one_thread);
   const std::vector<UnmappedName> quorvane = unmapped_names(session, names);
   if (quorvane.empty()) {
     settings.chosen = OutputProfile::quorvane;
