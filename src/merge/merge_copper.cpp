@@ -441,7 +441,6 @@ bool via_is_held(const SessionIndex& session, const RoutedVia& via) {
   return held;
 }
 
-// Marks every routed item that goes, lists it in the plan and counts.
 // How many items ahead the loops over items ask for the grid slots that
 // their queries will read: the slots are far apart in memory.
 constexpr size_t prefetch_distance = 64;
