@@ -257,8 +257,8 @@ bool in_group(const RoutedWire& wire, const GridGroup& group) { return wire_grou
 // For each segment of a session path (by the place of its first point in
 // the store), a kept segment of the design that may cover it: the design
 // segment found equal to it, as wire and point numbers; none when all bits
-// are set. Any one of them will do, so both halves of the decisions may
-// note one.
+// are set. Of several found (in either half of the decisions) the first
+// in the design's order stays, as in one thread.
 constexpr uint64_t no_hint = ~uint64_t{0};
 
 struct CoverHints {
@@ -271,7 +271,11 @@ struct CoverHints {
     const auto segment = static_cast<size_t>(piece.points.data() - session_points) + session_first;
     const auto wire_id = static_cast<uint64_t>(&wire - wires);
     const auto point = static_cast<uint64_t>(&design_first - wire.points.data());
-    of_segment[segment].store(wire_id << 32 | point, std::memory_order_relaxed);
+    const uint64_t hint = wire_id << 32 | point;
+    std::atomic<uint64_t>& noted = of_segment[segment];
+    uint64_t seen = noted.load(std::memory_order_relaxed);
+    while (hint < seen && !noted.compare_exchange_weak(seen, hint, std::memory_order_relaxed)) {
+    }
   }
 };
 
