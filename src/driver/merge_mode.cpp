@@ -266,6 +266,7 @@ int merge_session(Run& run, uint32_t free_at_start) {
   merge.settings.session_file_name = *options.session_name;
   merge.settings.profile_given = options.profile_name.has_value();
   merge.settings.profile = options.profile;
+  merge.settings.one_thread = options.one_thread;
   SessionReading reading;
   start_session_reading(merge, reading);
   if (read_design(run) != 0) return 1;

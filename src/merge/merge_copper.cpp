@@ -5,14 +5,18 @@
 #include "merge/merge_copper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "merge/merge_entries.h"
 #include "merge/merge_geometry.h"
 #include "merge/merge_written.h"
+#include "merge/side_by_side.h"
 #include "session/session_reader.h"
 #include "writer/basic_profile.h"
 #include "writer/shapes.h"
@@ -45,10 +49,11 @@ struct SessionCopperList {
 // mostly looks at one cell, narrow enough that a cell holds few points.
 constexpr double point_cells = 16.0;
 
-struct SessionSegment {
+// A point of a session path: the segments that meet there are those from
+// the point before it and to the point after it.
+struct SessionPathPoint {
   uint32_t copper;
-  Vec a;
-  Vec b;
+  uint32_t index;
 };
 
 constexpr CopperKind copper_kinds[] = {CopperKind::path, CopperKind::qarc, CopperKind::poly};
@@ -136,9 +141,14 @@ void resolve_session(const Session& session, const MergeNames& names, const Sess
 // ---------------------------------------------------------------------------
 // The design's routed items, with the numbers its design file writes.
 
+// What the decisions ask of an item is copied from its records, which lie
+// far apart in memory.
 struct RoutedWire {
   const Shape* shape = nullptr;
   const Layer* layer = nullptr;  // the first layer of the shape's number
+  const Net* net = nullptr;
+  int16_t kind = 0;
+  bool may_go = false;
   double written_width = 0.0;
   double width = 0.0;
   std::span<const DesignPoint> points;  // in the store of the routed copper
@@ -147,6 +157,9 @@ struct RoutedWire {
 
 struct RoutedVia {
   const BoardPad* pad = nullptr;
+  const PadStyle* style = nullptr;
+  const Net* net = nullptr;
+  bool may_go = false;  // a via of a net that may be ripped up
   DesignPoint at;
   bool kept = true;
 };
@@ -156,6 +169,10 @@ struct RoutedCopper {
   std::vector<RoutedWire> wires;
   std::vector<RoutedVia> vias;
 };
+
+// Items without a net and items of nets that must not be ripped up stay as
+// they are; so do free pads.
+bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0; }
 
 using LayersByNumber = std::unordered_map<int16_t, const Layer*>;
 
@@ -187,6 +204,9 @@ void routed_wires(const DesignState& design, const NumberForm& form, RoutedCoppe
     RoutedWire wire;
     wire.shape = shape;
     wire.layer = layers.at(shape->layer);
+    wire.net = shape->net;
+    wire.kind = shape->kind;
+    wire.may_go = may_go(shape->net);
     wire.written_width = written_value(form, shape->width);
     wire.width = shape->width;
     const size_t first = routed.points.size();
@@ -212,21 +232,20 @@ void routed_vias(DesignState& design, const NumberForm& form, std::vector<Routed
     }
     RoutedVia via;
     via.pad = pad;
+    via.style = pad->style;
+    via.net = pad->net;
+    via.may_go = pad->kind == board_via && may_go(pad->net);
     via.at = design_point(form, pad->position != nullptr ? *pad->position : Point{});
     vias.push_back(via);
   }
 }
-
-// Items without a net and items of nets that must not be ripped up stay as
-// they are; so do free pads.
-bool may_go(const Net* net) { return net != nullptr && net->rules.no_ripup == 0; }
 
 // ---------------------------------------------------------------------------
 // What the session holds.
 
 GridGroup wire_group(const Layer* layer, const Net* net) { return GridGroup{layer, net, 0}; }
 
-GridGroup wire_group(const RoutedWire& wire) { return wire_group(wire.layer, wire.shape->net); }
+GridGroup wire_group(const RoutedWire& wire) { return wire_group(wire.layer, wire.net); }
 
 // The grids may give ids of other groups; these are passed over.
 bool in_group(const SessionCopper& piece, const GridGroup& group) {
@@ -235,12 +254,38 @@ bool in_group(const SessionCopper& piece, const GridGroup& group) {
 
 bool in_group(const RoutedWire& wire, const GridGroup& group) { return wire_group(wire) == group; }
 
+// For each segment of a session path (by the place of its first point in
+// the store), a kept segment of the design that may cover it: the design
+// segment found equal to it, as wire and point numbers; none when all bits
+// are set. Of several found (in either half of the decisions) the first
+// in the design's order stays, as in one thread.
+constexpr uint64_t no_hint = ~uint64_t{0};
+
+struct CoverHints {
+  const Vec* session_points = nullptr;
+  const RoutedWire* wires = nullptr;
+  std::vector<std::atomic<uint64_t>> of_segment;
+
+  void note(const SessionCopper& piece, size_t session_first, const RoutedWire& wire,
+            const DesignPoint& design_first) {
+    const auto segment = static_cast<size_t>(piece.points.data() - session_points) + session_first;
+    const auto wire_id = static_cast<uint64_t>(&wire - wires);
+    const auto point = static_cast<uint64_t>(&design_first - wire.points.data());
+    const uint64_t hint = wire_id << 32 | point;
+    std::atomic<uint64_t>& noted = of_segment[segment];
+    uint64_t seen = noted.load(std::memory_order_relaxed);
+    while (hint < seen && !noted.compare_exchange_weak(seen, hint, std::memory_order_relaxed)) {
+    }
+  }
+};
+
 // The session indexed by the points its figures are found near.
 struct SessionIndex {
   const std::vector<SessionCopper>& copper;
   double tolerance;
-  std::vector<SessionSegment> segments;
-  PointGrid segment_ends;
+  CoverHints* hints = nullptr;
+  std::vector<SessionPathPoint> path_points;
+  PointGrid segment_ends;  // every point of every path of two points or more
   PointGrid arc_ends;
   PointGrid poly_corners;
   PointGrid via_places;
@@ -254,7 +299,7 @@ struct SessionIndex {
         via_places(point_cells * tol) {
     size_t points = 0;
     for (const SessionCopper& piece : copper) points += piece.points.size();
-    segment_ends.reserve(2 * points);
+    segment_ends.reserve(points);
     for (uint32_t id = 0; id < copper.size(); ++id) add(id);
     for (PointGrid* grid : {&segment_ends, &arc_ends, &poly_corners, &via_places}) grid->seal();
   }
@@ -264,11 +309,12 @@ struct SessionIndex {
     const GridGroup group = wire_group(piece.layer, piece.net);
     switch (piece.kind) {
       case CopperKind::path:
-        for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
-          const auto segment = static_cast<uint32_t>(segments.size());
-          segments.push_back({id, piece.points[i], piece.points[i + 1]});
-          segment_ends.insert(group, piece.points[i], segment);
-          segment_ends.insert(group, piece.points[i + 1], segment);
+        // Each point once: a segment is found by either of its ends.
+        if (piece.points.size() < 2) break;
+        for (uint32_t i = 0; i < piece.points.size(); ++i) {
+          const auto point = static_cast<uint32_t>(path_points.size());
+          path_points.push_back({id, i});
+          segment_ends.insert(group, piece.points[i], point);
         }
         break;
       case CopperKind::qarc:
@@ -303,15 +349,22 @@ bool same_written_point(const DesignPoint& a, const DesignPoint& b) {
   return a.written == b.written;
 }
 
+// A session segment that meets the point found equals the design segment.
 bool segment_is_held(const SessionIndex& session, const GridGroup& group, const RoutedWire& wire,
                      const DesignPoint& a, const DesignPoint& b) {
   bool held = false;
   query_near(session.segment_ends, group, a, session.tolerance, [&](uint32_t id) {
     if (held) return;
-    const SessionSegment& segment = session.segments[id];
-    held = in_group(session.copper[segment.copper], group) &&
-           width_agrees(wire, session.copper[segment.copper].width, session.tolerance) &&
-           ends_agree(a, b, segment.a, segment.b, session.tolerance);
+    const SessionPathPoint& point = session.path_points[id];
+    const SessionCopper& piece = session.copper[point.copper];
+    if (!in_group(piece, group) || !width_agrees(wire, piece.width, session.tolerance)) return;
+    const std::span<const Vec> points = piece.points;
+    for (size_t first = point.index > 0 ? point.index - 1 : 0;
+         !held && first <= point.index && first + 1 < points.size(); ++first)
+      if (ends_agree(a, b, points[first], points[first + 1], session.tolerance)) {
+        held = true;
+        session.hints->note(piece, first, wire, a);
+      }
   });
   return held;
 }
@@ -337,7 +390,7 @@ bool arc_matches(const RoutedWire& wire, const SessionCopper& qarc, double toler
   const Vec& start = qarc.points[0];
   const Vec& end = qarc.points[1];
   const Vec& centre = qarc.points[2];
-  if (wire.shape->kind == shape_qarc) {
+  if (wire.kind == shape_qarc) {
     return wire.points.size() == 3 && points_agree(wire.points[2], centre, tolerance) &&
            ends_agree(wire.points[0], wire.points[1], start, end, tolerance);
   }
@@ -368,7 +421,7 @@ bool polygon_is_held(const SessionIndex& session, const GridGroup& group, const 
 
 bool wire_is_held(const SessionIndex& session, const RoutedWire& wire) {
   const GridGroup group = wire_group(wire);
-  switch (wire.shape->kind) {
+  switch (wire.kind) {
     case shape_path:
       return path_is_held_by_segments(session, group, wire) || arc_is_held(session, group, wire);
     case shape_qarc:
@@ -382,17 +435,16 @@ bool wire_is_held(const SessionIndex& session, const RoutedWire& wire) {
 
 bool via_is_held(const SessionIndex& session, const RoutedVia& via) {
   bool held = false;
-  const GridGroup group{via.pad->style, via.pad->net, 0};
+  const GridGroup group{via.style, via.net, 0};
   query_near(session.via_places, group, via.at, session.tolerance, [&](uint32_t id) {
     const SessionCopper& piece = session.copper[id];
     if (!held)
-      held = piece.style == via.pad->style && piece.net == via.pad->net &&
+      held = piece.style == via.style && piece.net == via.net &&
              points_agree(via.at, piece.points[0], session.tolerance);
   });
   return held;
 }
 
-// Marks every routed item that goes, lists it in the plan and counts.
 // How many items ahead the loops over items ask for the grid slots that
 // their queries will read: the slots are far apart in memory.
 constexpr size_t prefetch_distance = 64;
@@ -401,27 +453,35 @@ void prefetch_wire(const SessionIndex& session, const RoutedWire& wire) {
   if (wire.points.empty()) return;
   const GridGroup group = wire_group(wire);
   const PointGrid& grid =
-      wire.shape->kind == shape_path ? session.segment_ends
-      : wire.shape->kind == shape_qarc ? session.arc_ends
+      wire.kind == shape_path ? session.segment_ends
+      : wire.kind == shape_qarc ? session.arc_ends
                                        : session.poly_corners;
   grid.prefetch(group, wire.points.front().written);
 }
 
-void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, MergePlan& plan) {
-  for (size_t i = 0; i < routed.wires.size(); ++i) {
-    if (i + prefetch_distance < routed.wires.size())
-      prefetch_wire(session, routed.wires[i + prefetch_distance]);
-    RoutedWire& wire = routed.wires[i];
-    wire.kept = !may_go(wire.shape->net) || wire_is_held(session, wire);
+// What the decisions over a run of wires come to.
+struct WireDecisions {
+  std::vector<const Shape*> removed;
+  int64_t kept = 0;
+};
+
+void decide_wires(const SessionIndex& session, std::span<RoutedWire> wires,
+                  WireDecisions& decisions) {
+  for (size_t i = 0; i < wires.size(); ++i) {
+    if (i + prefetch_distance < wires.size()) prefetch_wire(session, wires[i + prefetch_distance]);
+    RoutedWire& wire = wires[i];
+    wire.kept = !wire.may_go || wire_is_held(session, wire);
     if (wire.kept) {
-      ++plan.counts.wires_kept;
+      ++decisions.kept;
     } else {
-      ++plan.counts.wires_removed;
-      plan.removed_wires.push_back(wire.shape);
+      decisions.removed.push_back(wire.shape);
     }
   }
-  for (RoutedVia& via : routed.vias) {
-    via.kept = via.pad->kind != board_via || !may_go(via.pad->net) || via_is_held(session, via);
+}
+
+void decide_vias(const SessionIndex& session, std::vector<RoutedVia>& vias, MergePlan& plan) {
+  for (RoutedVia& via : vias) {
+    via.kept = !via.may_go || via_is_held(session, via);
     if (via.kept) {
       ++plan.counts.vias_kept;
     } else {
@@ -429,6 +489,28 @@ void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, Merg
       plan.removed_vias.push_back(via.pad);
     }
   }
+}
+
+// Marks every routed item that goes, lists it in the plan and counts. The
+// wires are decided in two halves side by side, their lists joined in order.
+void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, bool one_thread,
+                         MergePlan& plan) {
+  const std::span<RoutedWire> wires(routed.wires);
+  const size_t half = wires.size() / 2;
+  WireDecisions first;
+  WireDecisions second;
+  run_side_by_side(
+      one_thread,
+      [&] {
+        decide_wires(session, wires.first(half), first);
+        decide_vias(session, routed.vias, plan);
+      },
+      [&] { decide_wires(session, wires.subspan(half), second); });
+  plan.counts.wires_kept += first.kept + second.kept;
+  plan.counts.wires_removed += static_cast<int64_t>(first.removed.size() + second.removed.size());
+  plan.removed_wires.reserve(first.removed.size() + second.removed.size());
+  for (const WireDecisions* part : {&first, &second})
+    plan.removed_wires.insert(plan.removed_wires.end(), part->removed.begin(), part->removed.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -444,32 +526,48 @@ struct KeptSegment {
 constexpr int64_t most_pieces_per_segment = 4096;
 
 // The kept items indexed by where they lie.
+// The segments are indexed only when some session segment is not covered
+// by the kept segment its hint names.
 struct KeptIndex {
   const RoutedCopper& routed;
   double tolerance;
   std::vector<KeptSegment> segments;
-  PointGrid segment_cells;
+  PointGrid segment_cells{1.0};  // empty until the segments are indexed
   std::unordered_map<GridGroup, std::vector<uint32_t>, GridGroupHash> long_segments;
   PointGrid arc_ends;
   PointGrid polygon_corners;
   PointGrid via_places;
+  // For each session segment, by the place of its first point in the
+  // session's store: its hint showed it covered.
+  const Vec* session_points = nullptr;
+  std::vector<uint8_t> settled;
 
-  KeptIndex(const RoutedCopper& items, double tol, double cell)
+  KeptIndex(const RoutedCopper& items, double tol)
       : routed(items),
         tolerance(tol),
-        segment_cells(cell),
         arc_ends(point_cells * tol),
         polygon_corners(point_cells * tol),
         via_places(point_cells * tol) {
-    size_t points = 0;
-    for (const RoutedWire& wire : routed.wires) points += wire.points.size();
-    segment_cells.reserve(2 * points);
     via_places.reserve(routed.vias.size());
     for (uint32_t id = 0; id < routed.wires.size(); ++id)
       if (routed.wires[id].kept) add_wire(id);
     for (uint32_t id = 0; id < routed.vias.size(); ++id)
       if (routed.vias[id].kept) add_via(id);
-    for (PointGrid* grid : {&segment_cells, &arc_ends, &polygon_corners, &via_places}) grid->seal();
+    for (PointGrid* grid : {&arc_ends, &polygon_corners, &via_places}) grid->seal();
+  }
+
+  void index_segments(double cell) {
+    segment_cells = PointGrid(cell);
+    size_t points = 0;
+    for (const RoutedWire& wire : routed.wires) points += wire.points.size();
+    segment_cells.reserve(2 * points);
+    for (uint32_t id = 0; id < routed.wires.size(); ++id) {
+      const RoutedWire& wire = routed.wires[id];
+      if (!wire.kept || wire.kind != shape_path) continue;
+      const GridGroup group = wire_group(wire);
+      for (uint32_t i = 0; i + 1 < wire.points.size(); ++i) add_segment(group, id, i);
+    }
+    segment_cells.seal();
   }
 
   void add_point(PointGrid& grid, const GridGroup& group, const DesignPoint& point, uint32_t id) {
@@ -496,9 +594,8 @@ struct KeptIndex {
     const RoutedWire& wire = routed.wires[id];
     const GridGroup group = wire_group(wire);
     if (wire.points.empty()) return;
-    switch (wire.shape->kind) {
+    switch (wire.kind) {
       case shape_path:
-        for (uint32_t i = 0; i + 1 < wire.points.size(); ++i) add_segment(group, id, i);
         if (wire.points.size() >= 3) {
           add_point(arc_ends, group, wire.points.front(), id);
           add_point(arc_ends, group, wire.points.back(), id);
@@ -517,7 +614,7 @@ struct KeptIndex {
 
   void add_via(uint32_t id) {
     const RoutedVia& via = routed.vias[id];
-    add_point(via_places, GridGroup{via.pad->style, nullptr, 0}, via.at, id);
+    add_point(via_places, GridGroup{via.style, nullptr, 0}, via.at, id);
   }
 };
 
@@ -527,7 +624,7 @@ struct KeptIndex {
 double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   std::vector<double> lengths;
   for (const RoutedWire& wire : routed.wires) {
-    if (!wire.kept || wire.shape->kind != shape_path) continue;
+    if (!wire.kept || wire.kind != shape_path) continue;
     for (size_t i = 0; i + 1 < wire.points.size(); ++i) {
       const Vec& a = wire.points[i].value;
       const Vec& b = wire.points[i + 1].value;
@@ -549,15 +646,56 @@ bool segment_covers(const KeptIndex& kept, const KeptSegment& segment, const Ses
   const RoutedWire& wire = kept.routed.wires[segment.wire];
   const DesignPoint& p = wire.points[segment.first_point];
   const DesignPoint& q = wire.points[segment.first_point + 1];
-  return wire.layer == piece.layer && wire.shape->net == piece.net &&
+  return wire.layer == piece.layer && wire.net == piece.net &&
          width_agrees(wire, piece.width, kept.tolerance) && lies_on(a, p, q, kept.tolerance) &&
          lies_on(b, p, q, kept.tolerance);
 }
 
+// Whether the kept segment the hint names covers the session segment, where
+// the segment grid would surely have found that segment too: every number
+// involved finite and within a billion tolerances of the origin, so that
+// neither the range of cell numbers nor rounding keeps it from the grid.
+bool hint_covers(const KeptIndex& kept, uint64_t hint, const SessionCopper& piece, const Vec& a,
+                 const Vec& b) {
+  if (hint == no_hint) return false;
+  const auto wire_id = static_cast<uint32_t>(hint >> 32);
+  const auto first = static_cast<uint32_t>(hint & 0xFFFFFFFFu);
+  const RoutedWire& wire = kept.routed.wires[wire_id];
+  if (!wire.kept || wire.kind != shape_path || size_t{first} + 1 >= wire.points.size())
+    return false;
+  const DesignPoint& p = wire.points[first];
+  const DesignPoint& q = wire.points[first + 1];
+  const double bound = 1e9 * kept.tolerance;
+  for (double value : {a.x, a.y, b.x, b.y, p.written.x, p.written.y, p.value.x, p.value.y,
+                       q.written.x, q.written.y, q.value.x, q.value.y})
+    if (!(std::fabs(value) <= bound)) return false;
+  return segment_covers(kept, KeptSegment{wire_id, first}, piece, a, b);
+}
+
+// Marks the session segments whose hints show them covered; true when some
+// are left for the segment grid.
+bool settle_by_hints(KeptIndex& kept, const CoverHints& hints,
+                     std::span<const SessionCopper> copper) {
+  bool left = false;
+  for (const SessionCopper& piece : copper) {
+    if (piece.kind != CopperKind::path) continue;
+    const auto base = static_cast<size_t>(piece.points.data() - kept.session_points);
+    for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
+      const uint64_t hint = hints.of_segment[base + i].load(std::memory_order_relaxed);
+      const bool covered = hint_covers(kept, hint, piece, piece.points[i], piece.points[i + 1]);
+      kept.settled[base + i] = covered ? 1 : 0;
+      left = left || !covered;
+    }
+  }
+  return left;
+}
+
 // Both ends of the session segment lie on one segment of a kept wire of the
-// same layer, net and width.
-bool segment_is_covered(const KeptIndex& kept, const SessionCopper& piece, const Vec& a,
-                        const Vec& b) {
+// same layer, net and width. `segment` is the place of its first point in
+// the session's store.
+bool segment_is_covered(const KeptIndex& kept, const SessionCopper& piece, size_t segment,
+                        const Vec& a, const Vec& b) {
+  if (kept.settled[segment] != 0) return true;
   const GridGroup group = wire_group(piece.layer, piece.net);
   bool covered = false;
   kept.segment_cells.query(group, a, kept.tolerance, [&](uint32_t id) {
@@ -603,7 +741,7 @@ bool via_is_kept_there(const KeptIndex& kept, const SessionCopper& piece) {
       GridGroup{piece.style, nullptr, 0}, piece.points[0], kept.tolerance, [&](uint32_t id) {
         const RoutedVia& via = kept.routed.vias[id];
         if (!there)
-          there = via.pad->style == piece.style &&
+          there = via.style == piece.style &&
                   points_agree(via.at, piece.points[0], kept.tolerance);
       });
   return there;
@@ -624,8 +762,9 @@ void add_entry(MergePlan& plan, MergeEntry entry) {
 void add_path_entries(const KeptIndex& kept, const SessionScale& scale, const SessionCopper& piece,
                       MergePlan& plan) {
   const std::span<const double> numbers = piece.item->coordinates;
+  const auto base = static_cast<size_t>(piece.points.data() - kept.session_points);
   for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
-    if (segment_is_covered(kept, piece, piece.points[i], piece.points[i + 1])) continue;
+    if (segment_is_covered(kept, piece, base + i, piece.points[i], piece.points[i + 1])) continue;
     const EntryPoint a = entry_point(scale, numbers, i);
     const EntryPoint b = entry_point(scale, numbers, i + 1);
     if (a.x == b.x && a.y == b.y) continue;
@@ -665,25 +804,74 @@ void add_entries(const KeptIndex& kept, const SessionScale& scale, const Session
   }
 }
 
-}  // namespace
-
-void plan_copper(DesignState& design, const Session& session, const MergeNames& names,
-                 const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
-                 Report& report) {
-  const NumberForm form = number_form(design, names.profile);
-  SessionCopperList session_copper;
-  resolve_session(session, names, scale, session_file_name, session_copper, report);
-  const std::vector<SessionCopper>& copper = session_copper.pieces;
-  RoutedCopper routed;
-  routed_wires(design, form, routed);
-  routed_vias(design, form, routed.vias);
-  {
-    const SessionIndex held_by(copper, scale.tolerance);
-    decide_routed_items(held_by, routed, plan);
-  }
-  const KeptIndex kept(routed, scale.tolerance, segment_cell_size(routed, scale.tolerance));
+// The entries of a run of the session's copper, in order.
+void add_entries_of(const KeptIndex& kept, const SessionScale& scale,
+                    std::span<const SessionCopper> copper, MergePlan& plan) {
   for (size_t i = 0; i < copper.size(); ++i) {
     if (i + prefetch_distance < copper.size()) prefetch_piece(kept, copper[i + prefetch_distance]);
     add_entries(kept, scale, copper[i], plan);
   }
+}
+
+// The entries of the session's copper, found in two halves side by side and
+// joined in session order.
+void add_all_entries(const KeptIndex& kept, const SessionScale& scale,
+                     std::span<const SessionCopper> copper, bool one_thread, MergePlan& plan) {
+  const size_t half = copper.size() / 2;
+  MergePlan second;
+  run_side_by_side(
+      one_thread, [&] { add_entries_of(kept, scale, copper.first(half), plan); },
+      [&] { add_entries_of(kept, scale, copper.subspan(half), second); });
+  plan.counts.wires_added += second.counts.wires_added;
+  plan.counts.vias_added += second.counts.vias_added;
+  plan.added.reserve(plan.added.size() + second.added.size());
+  for (MergeEntry& entry : second.added) plan.added.push_back(std::move(entry));
+}
+
+}  // namespace
+
+void plan_copper(DesignState& design, const Session& session, const MergeNames& names,
+                 const SessionScale& scale, const std::string& session_file_name,
+                 bool one_thread, MergePlan& plan, Report& report) {
+  const NumberForm form = number_form(design, names.profile);
+  SessionCopperList session_copper;
+  const std::vector<SessionCopper>& copper = session_copper.pieces;
+  RoutedCopper routed;
+  CoverHints hints;
+  {
+    // The session's side (and its warnings) in this thread; the design's
+    // routed items beside it.
+    std::optional<SessionIndex> held_by;
+    run_side_by_side(
+        one_thread,
+        [&] {
+          resolve_session(session, names, scale, session_file_name, session_copper, report);
+          held_by.emplace(copper, scale.tolerance);
+          hints.session_points = session_copper.points.data();
+          hints.of_segment = std::vector<std::atomic<uint64_t>>(session_copper.points.size());
+          for (std::atomic<uint64_t>& hint : hints.of_segment)
+            hint.store(no_hint, std::memory_order_relaxed);
+          held_by->hints = &hints;
+        },
+        [&] {
+          routed_wires(design, form, routed);
+          routed_vias(design, form, routed.vias);
+        });
+    hints.wires = routed.wires.data();
+    decide_routed_items(*held_by, routed, one_thread, plan);
+  }
+  KeptIndex kept(routed, scale.tolerance);
+  kept.session_points = session_copper.points.data();
+  kept.settled.assign(session_copper.points.size(), 0);
+  const std::span<const SessionCopper> pieces(copper);
+  const size_t half = pieces.size() / 2;
+  bool left_in_first = false;
+  bool left_in_second = false;
+  run_side_by_side(
+      one_thread, [&] { left_in_first = settle_by_hints(kept, hints, pieces.first(half)); },
+      [&] { left_in_second = settle_by_hints(kept, hints, pieces.subspan(half)); });
+  hints.of_segment = std::vector<std::atomic<uint64_t>>();
+  if (left_in_first || left_in_second)
+    kept.index_segments(segment_cell_size(routed, scale.tolerance));
+  add_all_entries(kept, scale, copper, one_thread, plan);
 }

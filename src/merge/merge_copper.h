@@ -14,7 +14,8 @@
 
 // Fills the removed items, the added entries and the counts of the plan.
 // Every name of the session maps (checked before). Warns of each wire whose
-// figure cannot be carried back.
+// figure cannot be carried back. Parts of the work run on a second thread
+// unless `one_thread`; the plan is the same either way.
 void plan_copper(DesignState& design, const Session& session, const MergeNames& names,
-                 const SessionScale& scale, const std::string& session_file_name, MergePlan& plan,
-                 Report& report);
+                 const SessionScale& scale, const std::string& session_file_name,
+                 bool one_thread, MergePlan& plan, Report& report);

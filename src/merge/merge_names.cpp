@@ -3,6 +3,7 @@
 // writers' own naming functions run on copies, held in hash maps.
 #include "merge/merge_names.h"
 
+#include "merge/side_by_side.h"
 #include "writer/basic_profile.h"
 #include "writer/frame.h"
 #include "writer/shapes.h"
@@ -75,14 +76,24 @@ std::string written_name(OutputProfile profile, std::string_view name) {
   return namer.general(name);
 }
 
-void build_merge_names(DesignState& design, OutputProfile profile, MergeNames& names) {
+void build_merge_names(DesignState& design, OutputProfile profile, MergeNames& names,
+                       bool one_thread) {
   names = MergeNames{};
   names.profile = profile;
   Namer namer(profile);
-  map_layers(design, namer, names);
-  map_nets(design, namer, names);
-  map_components(design, namer, names);
-  map_padstacks(design, namer, names);
+  // The components, which touch no other map and no cache of the design,
+  // beside the rest.
+  run_side_by_side(
+      one_thread,
+      [&] {
+        map_layers(design, namer, names);
+        map_nets(design, namer, names);
+        map_padstacks(design, namer, names);
+      },
+      [&] {
+        Namer own(profile);
+        map_components(design, own, names);
+      });
   if (profile == OutputProfile::quorvane) {
     std::string free_pad = namer.general("ProtectedFreePad");
     if (names.nets.find(free_pad) == names.nets.end()) names.free_pad_net = std::move(free_pad);

@@ -34,7 +34,9 @@ struct MergeNames {
 // quote characters around it.
 std::string written_name(OutputProfile profile, std::string_view name);
 // The names of every record under the profile. The design is only read.
-void build_merge_names(DesignState& design, OutputProfile profile, MergeNames& names);
+// The components are named on a second thread unless `one_thread`.
+void build_merge_names(DesignState& design, OutputProfile profile, MergeNames& names,
+                       bool one_thread = true);
 
 // A name of the session that maps to nothing under a profile.
 struct UnmappedName {

@@ -37,18 +37,29 @@ bool place_is_unchanged(const CompInst& instance, const SessionComponentPlace& p
          same_rotation(place.rotation, place_rotation(instance));
 }
 
-void warn_of_placement(const DesignState& design, const Session& session, const MergeNames& names,
-                       const SessionScale& scale, Report& report) {
+std::vector<const CompInst*> moved_components(const DesignState& design, const Session& session,
+                                              const MergeNames& names, const SessionScale& scale) {
   const NumberForm form = number_form(design, names.profile);
+  std::vector<const CompInst*> moved;
   for (const SessionComponentPlace& place : session.components) {
     auto found = names.components.find(place.reference);
     if (found == names.components.end()) continue;
     const CompInst& instance = *found->second;
-    if (place_is_unchanged(instance, place, scale, form)) continue;
-    report_text(report, "# WARNING: component " + instance.name +
-                            " was moved by the router; its new place is not carried back.\n");
+    if (!place_is_unchanged(instance, place, scale, form)) moved.push_back(&instance);
   }
-  if (session.pin_swaps > 0)
-    report_text(report, "# WARNING: the router swapped " + std::to_string(session.pin_swaps) +
+  return moved;
+}
+
+void warn_of_moves(const std::vector<const CompInst*>& moved, int32_t pin_swaps, Report& report) {
+  for (const CompInst* instance : moved)
+    report_text(report, "# WARNING: component " + instance->name +
+                            " was moved by the router; its new place is not carried back.\n");
+  if (pin_swaps > 0)
+    report_text(report, "# WARNING: the router swapped " + std::to_string(pin_swaps) +
                             " pins; pin swaps are not carried back.\n");
+}
+
+void warn_of_placement(const DesignState& design, const Session& session, const MergeNames& names,
+                       const SessionScale& scale, Report& report) {
+  warn_of_moves(moved_components(design, session, names, scale), session.pin_swaps, report);
 }

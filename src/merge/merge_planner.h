@@ -18,6 +18,8 @@ struct MergeSettings {
   std::string session_file_name;
   bool profile_given = false;
   OutputProfile profile = OutputProfile::quorvane;
+  // Plan in the caller's thread alone.
+  bool one_thread = false;
   // Out: the profile the names mapped under.
   OutputProfile chosen = OutputProfile::quorvane;
 };

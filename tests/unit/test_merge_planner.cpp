@@ -67,13 +67,14 @@ struct Merge {
 
   // Reads both texts and plans; the profile is given unless it is empty.
   Merge(const std::string& pcb, const std::string& ses,
-        std::optional<OutputProfile> profile = OutputProfile::basic) {
+        std::optional<OutputProfile> profile = OutputProfile::basic, bool one_thread = false) {
     design.arcs_as_paths = profile == OutputProfile::basic;
     const std::string pcb_name = write_temp_file("pcb", pcb);
     EXPECT_EQ(read_design_file(pcb_name, tokens, design, captured.report), 0);
     settings.session_file_name = "t.ses";
     settings.profile_given = profile.has_value();
     settings.profile = profile.value_or(OutputProfile::quorvane);
+    settings.one_thread = one_thread;
     const char quote = session_design_quote(settings.profile_given, settings.profile);
     EXPECT_EQ(read_session_text(ses, "t.ses", quote, session, captured.report), 0);
     status = plan_merge(design, session, settings, plan, captured.report);
@@ -148,6 +149,18 @@ TEST(MergePlanner, RoutedWiresKeptRemovedAndAdded) {
        "0/1/1",
        {"(line (pt 1000 1000) (pt 2000 1000) (width 10) (netNameRef \"SIG\") )"}},
       {"not in the session", on_top(line_1000), "", "0/1/0", {}},
+      // Its ends agree a step off in x and y, so the wire stays; but the
+      // session's end lies farther than a step from the kept segment.
+      {"held, not covered",
+       on_top(line_1000),
+       sig_path + "99999 100001 200000 100000)))\n",
+       "1/0/1",
+       {"(line (pt 999.99 1000.01) (pt 2000 1000) (width 10) (netNameRef \"SIG\") )"}},
+      {"far from the origin",
+       on_top("    (line (pt 20000000 1000) (pt 20001000 1000) (width 10) (netNameRef \"SIG\"))\n"),
+       sig_path + "2000000000 100000 2000100000 100000)))\n",
+       "1/0/0",
+       {}},
       // A design value between steps agrees through the number written for it.
       {"written number",
        on_top("    (line (pt 1000.004 1000) (pt 2000 1000) (width 10) (netNameRef \"SIG\"))\n"),
@@ -564,6 +577,23 @@ TEST(MergePlanner, SampleSessions) {
     EXPECT_EQ(merge.wire_counts(), sample.wires) << sample.name;
     EXPECT_EQ(merge.via_counts(), sample.vias) << sample.name;
     EXPECT_EQ(merge.messages().find("# WARNING: component"), std::string::npos) << sample.name;
+  }
+}
+
+// The plan does not depend on whether parts of it were made side by side.
+TEST(MergePlanner, OneThreadPlansTheSame) {
+  for (const char* name : {"random5-inch", "scale10-mm", "scale12-mil"}) {
+    const std::string pcb = read_file(sample_path(name, "pcb"));
+    const std::string ses = read_file(sample_path(name, "ses"));
+    Merge two(pcb, ses, std::nullopt, false);
+    Merge one(pcb, ses, std::nullopt, true);
+    ASSERT_EQ(two.status, 0) << name;
+    ASSERT_EQ(one.status, 0) << name;
+    EXPECT_EQ(two.entries(), one.entries()) << name;
+    EXPECT_EQ(two.plan.removed_wires.size(), one.plan.removed_wires.size()) << name;
+    EXPECT_EQ(two.wire_counts(), one.wire_counts()) << name;
+    EXPECT_EQ(two.via_counts(), one.via_counts()) << name;
+    EXPECT_EQ(two.messages(), one.messages()) << name;
   }
 }
 
