@@ -211,6 +211,7 @@ int16_t plan(Merge& merge) {
   Report silent;
   silent.console.attach(nullptr);
   TokenReader tokens;
+  tokens.may_read_beside = !merge.run.options.one_thread;
   if (read_design_file(*merge.run.options.input_name, tokens, *merge.reread, silent) != 0) {
     report_design_failure(report, tokens, *merge.run.options.input_name);
     return 1;

@@ -5,15 +5,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "scan/ascii_case.h"
 #include "scan/float_narrowing.h"
+#include "base/slot_ring.h"
+#include "platform/platform.h"
 
 namespace {
 
+// On the reading thread: hands the lines of the block read so far over and
+// takes an empty batch for the next block. False when the reading is to stop.
+bool pass_full_block(ReadPipe& pipe);
 
 bool refill(TokenReader& reader) {
   if (reader.source_ended || reader.source == nullptr) {
+    reader.source_ended = true;
+    return false;
+  }
+  if (reader.feeds != nullptr && !pass_full_block(*reader.feeds)) {
     reader.source_ended = true;
     return false;
   }
@@ -497,8 +510,11 @@ bool take_plain_line(TokenReader& reader) {
   return true;
 }
 
-// Loads the next line holding tokens. False at the end of input.
-bool read_token_line(TokenReader& reader) {
+}  // namespace
+
+// Loads the next line holding tokens into the reader's own tables. False at
+// the end of input.
+bool read_token_line_here(TokenReader& reader) {
   reader.token_count = 0;
   reader.token_index = 0;
   if (!reader.has_source) return false;
@@ -516,6 +532,17 @@ bool read_token_line(TokenReader& reader) {
   }
 }
 
+namespace {
+
+// The same, with the current line's tokens and segments pointed at.
+bool read_token_line(TokenReader& reader) {
+  const bool loaded = read_token_line_here(reader);
+  reader.line_tokens = reader.token_table.data();
+  reader.segments = reader.line_segments.data();
+  reader.segment_count = reader.line_segments.size();
+  return loaded;
+}
+
 void reset(TokenReader& reader) {
   reader.current_file_name.clear();
   reader.line_number = 0;
@@ -528,6 +555,9 @@ void reset(TokenReader& reader) {
   reader.line_offset = 0;
   reader.line_segments.clear();
   reader.token_chars.clear();
+  reader.line_tokens = nullptr;
+  reader.segments = nullptr;
+  reader.segment_count = 0;
   reader.token_count = 0;
   reader.token_index = 0;
   reader.kind = token_none;
@@ -536,7 +566,251 @@ void reset(TokenReader& reader) {
 
 }  // namespace
 
+// A line as the reading thread handed it over: what read_token_line leaves
+// in the reader about it, its tokens and segments kept in its batch.
+struct PipedLine {
+  int64_t line_offset = 0;
+  int32_t line_number = 0;
+  int32_t token_count = 0;
+  bool line_is_logical = false;
+  size_t token_begin = 0;
+  size_t segment_begin = 0;
+  size_t segment_count = 0;
+};
+
+// A token whose text is kept in the batch's `extra` from `offset` on: the
+// pointer is set once the batch is complete, as `extra` may still move.
+struct TextFixup {
+  size_t token = 0;
+  size_t offset = 0;
+};
+
+// The lines holding tokens that the reading thread found while one block of
+// input was its current block. Tokens of lines taken straight from the block
+// point into `bytes`, the block itself; texts that came from elsewhere (a
+// logical line, a text joined from quoted parts) are copied into `extra`.
+struct LineBatch {
+  std::vector<char> bytes;
+  std::vector<PipedLine> lines;
+  std::vector<Token> tokens;
+  std::vector<LineSegment> segments;
+  std::string extra;
+  std::vector<TextFixup> fixups;
+  // input_end_offset and line_number as reading the batch's last line left
+  // them; the end of input when `last` is set.
+  int64_t input_end = 0;
+  int32_t end_line_number = 0;
+  // Set: no batch follows. memory_ran_out: the reading met a memory
+  // shortage after the batch's lines.
+  bool last = false;
+  bool memory_ran_out = false;
+};
+
+// A few batches in flight bound the memory of the reading ahead.
+constexpr size_t pipe_batch_count = 4;
+
+struct ReadPipe {
+  SlotRing<LineBatch> ring;
+  // The reading thread's own reader, configured as the caller's, on the same
+  // file; the caller keeps the file and closes it.
+  TokenReader producer;
+  SideWork work;
+  LineBatch* filling = nullptr;  // the reading thread's batch
+  LineBatch* taken = nullptr;    // the caller's batch
+  const PipedLine* next_line = nullptr;
+  const PipedLine* lines_end = nullptr;
+
+  ~ReadPipe() { producer.source = nullptr; }
+};
+
+namespace {
+
+// The reading thread's side.
+
+bool take_empty_batch(ReadPipe& pipe) {
+  LineBatch& batch = wait_for_empty_slot(pipe.ring);
+  if (slot_ring_stopped(pipe.ring)) return false;
+  batch.lines.clear();
+  batch.tokens.clear();
+  batch.segments.clear();
+  batch.extra.clear();
+  batch.fixups.clear();
+  batch.last = false;
+  batch.memory_ran_out = false;
+  pipe.filling = &batch;
+  return true;
+}
+
+// Completes the batch being filled with the current block and hands it over.
+void pass_batch(ReadPipe& pipe) {
+  TokenReader& reader = pipe.producer;
+  LineBatch& batch = *pipe.filling;
+  batch.input_end = reader.block_offset + static_cast<int64_t>(reader.block_len);
+  batch.end_line_number = reader.line_number;
+  // The batch takes the block its tokens point into; the reader goes on
+  // with the buffer the batch held, which the caller is done with.
+  batch.bytes.swap(reader.block);
+  for (const TextFixup& fixup : batch.fixups)
+    batch.tokens[fixup.token].text = batch.extra.data() + fixup.offset;
+  pipe.filling = nullptr;
+  pass_filled_slot(pipe.ring);
+}
+
+bool pass_full_block(ReadPipe& pipe) {
+  if (pipe.filling != nullptr) pass_batch(pipe);
+  return take_empty_batch(pipe);
+}
+
+// Adds the line read_token_line has just loaded to the batch being filled.
+void record_line(ReadPipe& pipe) {
+  if (pipe.filling == nullptr) return;
+  const TokenReader& reader = pipe.producer;
+  LineBatch& batch = *pipe.filling;
+  PipedLine line;
+  line.line_offset = reader.line_offset;
+  line.line_number = reader.line_number;
+  line.token_count = reader.token_count;
+  line.line_is_logical = reader.line_is_logical;
+  line.token_begin = batch.tokens.size();
+  line.segment_begin = batch.segments.size();
+  if (reader.line_is_logical) {
+    batch.segments.insert(batch.segments.end(), reader.line_segments.begin(),
+                          reader.line_segments.end());
+    line.segment_count = reader.line_segments.size();
+  }
+  const Token* tokens = reader.token_table.data();
+  batch.tokens.insert(batch.tokens.end(), tokens, tokens + reader.token_count);
+  const char* block_begin = reader.block.data();
+  const char* block_end = block_begin + reader.block_len;
+  const std::less<const char*> before;
+  for (size_t index = line.token_begin; index < batch.tokens.size(); ++index) {
+    const Token& token = batch.tokens[index];
+    if (!before(token.text, block_begin) && before(token.text, block_end)) continue;
+    batch.fixups.push_back({index, batch.extra.size()});
+    batch.extra.append(token.text, static_cast<size_t>(token.length));
+  }
+  batch.lines.push_back(line);
+}
+
+// The last batch, marked so; none when the caller has stopped the reading.
+void pass_last_batch(ReadPipe& pipe, bool memory_ran_out) {
+  if (pipe.filling == nullptr || slot_ring_stopped(pipe.ring)) return;
+  pipe.filling->last = true;
+  pipe.filling->memory_ran_out = memory_ran_out;
+  pass_batch(pipe);
+}
+
+// The reading thread: reads the whole input as the caller would, line by
+// line, and hands the lines over block by block. A memory shortage ends the
+// reading; the caller meets it after the lines read before it.
+void fill_batches(void* data) {
+  ReadPipe& pipe = *static_cast<ReadPipe*>(data);
+  try {
+    if (!take_empty_batch(pipe)) return;
+    while (read_token_line_here(pipe.producer)) record_line(pipe);
+    pass_last_batch(pipe, false);
+  } catch (const std::bad_alloc&) {
+    pass_last_batch(pipe, true);
+  }
+}
+
+// The caller's side.
+
+// Starts reading the reader's file on a thread beside the caller, from its
+// start (the first block is read already). False when no thread can be had;
+// the reader is then as it was.
+bool start_pipe(TokenReader& reader) {
+  std::unique_ptr<ReadPipe> pipe(new (std::nothrow) ReadPipe);
+  if (pipe == nullptr || !open_slot_ring(pipe->ring, pipe_batch_count)) return false;
+  TokenReader& producer = pipe->producer;
+  producer.quote_char = reader.quote_char;
+  producer.comment_char = reader.comment_char;
+  producer.separators = reader.separators;
+  producer.char_classes = reader.char_classes;
+  producer.plain_classes = reader.plain_classes;
+  producer.current_file_name = reader.current_file_name;
+  producer.source = reader.source;
+  producer.has_source = true;
+  producer.block.swap(reader.block);
+  producer.block_pos = reader.block_pos;
+  producer.block_len = reader.block_len;
+  producer.block_offset = reader.block_offset;
+  producer.source_ended = reader.source_ended;
+  producer.feeds = pipe.get();
+  pipe->work.run = fill_batches;
+  pipe->work.data = pipe.get();
+  if (!start_side_work_beside(pipe->work)) {
+    producer.block.swap(reader.block);
+    return false;
+  }
+  reader.pipe = pipe.release();
+  return true;
+}
+
+// Stops the reading thread, waits for it to end and drops its batches.
+void stop_pipe(TokenReader& reader) {
+  if (reader.pipe == nullptr) return;
+  stop_slot_ring(reader.pipe->ring);
+  wait_for_side_work(reader.pipe->work);
+  delete reader.pipe;
+  reader.pipe = nullptr;
+}
+
+// Moves on to the next batch, giving the current one back. False at the end
+// of input; a memory shortage the reading met is raised here.
+bool take_next_batch(TokenReader& reader, ReadPipe& pipe) {
+  if (pipe.taken != nullptr) {
+    const LineBatch& batch = *pipe.taken;
+    if (batch.last) {
+      reader.line_number = batch.end_line_number;
+      if (batch.memory_ran_out) throw std::bad_alloc();
+      return false;
+    }
+    pipe.taken = nullptr;
+    give_back_slot(pipe.ring);
+  }
+  LineBatch& batch = wait_for_filled_slot(pipe.ring);
+  pipe.taken = &batch;
+  pipe.next_line = batch.lines.data();
+  pipe.lines_end = pipe.next_line + batch.lines.size();
+  reader.block_offset = batch.input_end;
+  reader.block_len = 0;
+  return true;
+}
+
+// read_token_line over the batches of the pipe.
+bool take_piped_line(TokenReader& reader) {
+  ReadPipe& pipe = *reader.pipe;
+  reader.token_count = 0;
+  reader.token_index = 0;
+  while (pipe.next_line == pipe.lines_end)
+    if (!take_next_batch(reader, pipe)) return false;
+  const PipedLine& line = *pipe.next_line++;
+  const LineBatch& batch = *pipe.taken;
+  reader.line_number = line.line_number;
+  reader.line_is_logical = line.line_is_logical;
+  reader.line_offset = line.line_offset;
+  reader.line_tokens = batch.tokens.data() + line.token_begin;
+  reader.segments = batch.segments.data() + line.segment_begin;
+  reader.segment_count = line.segment_count;
+  reader.token_count = line.token_count;
+  return true;
+}
+
+// The next line holding tokens, from the pipe when one runs or can be
+// started (only before the first line is read), else read here.
+bool load_line(TokenReader& reader) {
+  if (reader.pipe != nullptr) return take_piped_line(reader);
+  if (reader.may_read_beside && reader.source != nullptr && reader.line_number == 0 &&
+      reader.block_offset == 0 && reader.block_pos == 0 && start_pipe(reader))
+    return take_piped_line(reader);
+  return read_token_line(reader);
+}
+
+}  // namespace
+
 TokenReader::~TokenReader() {
+  stop_pipe(*this);
   if (source != nullptr) std::fclose(source);
 }
 
@@ -592,6 +866,7 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
 }
 
 void close_token_reader(TokenReader& reader) {
+  stop_pipe(reader);
   if (reader.source != nullptr) std::fclose(reader.source);
   reader.source = nullptr;
   reader.has_source = false;
@@ -599,7 +874,7 @@ void close_token_reader(TokenReader& reader) {
 }
 
 bool load_token_line(TokenReader& reader) {
-  if (read_token_line(reader)) return true;
+  if (load_line(reader)) return true;
   reader.kind = token_none;
   return false;
 }
@@ -643,11 +918,11 @@ namespace {
 // The input offset of a character of the current line.
 int64_t offset_in_line(const TokenReader& reader, int32_t line_position) {
   const size_t position = static_cast<size_t>(line_position < 0 ? 0 : line_position);
-  if (!reader.line_is_logical || reader.line_segments.empty())
+  if (!reader.line_is_logical || reader.segment_count == 0)
     return reader.line_offset + static_cast<int64_t>(position);
-  const auto& segments = reader.line_segments;
+  const LineSegment* segments = reader.segments;
   size_t low = 0;
-  size_t high = segments.size();
+  size_t high = reader.segment_count;
   while (high - low > 1) {
     const size_t middle = low + (high - low) / 2;
     if (segments[middle].line_position <= position)
@@ -660,81 +935,22 @@ int64_t offset_in_line(const TokenReader& reader, int32_t line_position) {
   return segment.input_offset + static_cast<int64_t>(position - segment.line_position);
 }
 
-// Counts lines over an input fed in pieces, up to a target offset.
-struct PositionCounter {
-  int64_t target = 0;
-  int64_t seen = 0;
-  // Line ends before the target, and the offset just after the last of them.
-  int64_t line_ends = 0;
-  int64_t line_start = 0;
-  // The same over the whole input, for a target at or past its end.
-  int64_t all_line_ends = 0;
-  int64_t last_line_start = 0;
-  int64_t previous_line_start = 0;
-  char last = 0;
-  char before_last = 0;
-
-  void feed(const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      if (data[i] != '\n') continue;
-      const int64_t at = seen + static_cast<int64_t>(i);
-      if (at < target) {
-        line_ends++;
-        line_start = at + 1;
-      }
-      all_line_ends++;
-      previous_line_start = last_line_start;
-      last_line_start = at + 1;
-    }
-    if (size >= 2) {
-      before_last = data[size - 2];
-    } else if (size == 1) {
-      before_last = last;
-    }
-    if (size > 0) last = data[size - 1];
-    seen += static_cast<int64_t>(size);
-  }
-
-  static int32_t clamp(int64_t value) {
-    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
-  }
-
-  TextPosition finish() const {
-    if (target < seen) return {clamp(line_ends + 1), clamp(target - line_start + 1)};
-    if (seen == 0) return {1, 1};
-    if (last != '\n') return {clamp(all_line_ends + 1), clamp(seen - last_line_start + 1)};
-    // The input ends with a line end: its last line is the one that ends
-    // there, without the line end's bytes.
-    int64_t length = seen - 1 - previous_line_start;
-    if (length > 0 && before_last == '\r') length--;
-    return {clamp(all_line_ends), clamp(length + 1)};
-  }
-};
-
 }  // namespace
 
 int64_t last_token_offset(const TokenReader& reader) {
   if (reader.token_count == 0) return input_end_offset(reader);
   const int32_t index = reader.token_index > 0 ? reader.token_index - 1 : 0;
-  return offset_in_line(reader, reader.token_table[static_cast<size_t>(index)].line_position);
+  return offset_in_line(reader, reader.line_tokens[index].line_position);
 }
 
 int64_t next_token_offset(TokenReader& reader) {
-  if (reader.token_index >= reader.token_count && !read_token_line(reader))
+  if (reader.token_index >= reader.token_count && !load_line(reader))
     return input_end_offset(reader);
-  return offset_in_line(reader,
-                        reader.token_table[static_cast<size_t>(reader.token_index)].line_position);
+  return offset_in_line(reader, reader.line_tokens[reader.token_index].line_position);
 }
 
 int64_t input_end_offset(const TokenReader& reader) {
   return reader.block_offset + static_cast<int64_t>(reader.block_len);
-}
-
-TextPosition position_in_text(std::string_view text, int64_t offset) {
-  PositionCounter counter;
-  counter.target = offset;
-  counter.feed(text.data(), text.size());
-  return counter.finish();
 }
 
 TextPosition position_of_offset(const TokenReader& reader, int64_t offset) {

@@ -13,6 +13,7 @@
 #include "base/report.h"
 #include "scan/ascii_case.h"
 #include "scan/reading_context.h"
+#include "scan/text_position.h"
 
 enum TokenKind : int32_t {
   token_none = 0,
@@ -54,14 +55,6 @@ struct LineSegment {
   int64_t input_offset = 0;
 };
 
-// A place in the input as an editor shows it: the physical line (every line
-// end counts, also one that a backslash joins) and the byte column, both
-// counted from 1.
-struct TextPosition {
-  int32_t line = 0;
-  int32_t column = 0;
-};
-
 // How split_line treats a character. char_stop marks the bytes that a line
 // taken straight from the input block cannot hold (backslash, NUL): such a
 // line is read as a logical line instead. char_end marks the byte just past
@@ -77,10 +70,22 @@ enum CharClass : uint8_t {
   char_end,
 };
 
+// The reading of a file on a thread beside the caller, which hands its lines
+// over in batches (token_reader.cpp).
+struct ReadPipe;
+
 struct TokenReader {
   // Source: an open file, or an in-memory text (tests, fuzzing).
   std::FILE* source = nullptr;
   bool has_source = false;
+  // Set: a file is read and split into tokens on a thread beside the caller,
+  // when one can be had; the same lines and tokens come out either way. Kept
+  // across opening and closing.
+  bool may_read_beside = false;
+  // The batches from that thread, while it reads; null otherwise.
+  ReadPipe* pipe = nullptr;
+  // On the thread's own reader: the pipe its blocks go to.
+  ReadPipe* feeds = nullptr;
 
   std::string current_file_name;
   int32_t line_number = 0;
@@ -101,6 +106,11 @@ struct TokenReader {
   int64_t line_offset = 0;
   std::vector<LineSegment> line_segments;
   std::vector<Token> token_table;
+  // The current line's tokens and, for a logical line, its segments: in
+  // token_table and line_segments, or in a batch from the pipe.
+  const Token* line_tokens = nullptr;
+  const LineSegment* segments = nullptr;
+  size_t segment_count = 0;
   int32_t token_count = 0;
   int32_t token_index = 0;
   std::string token_chars;  // texts of the current line's tokens
@@ -151,6 +161,7 @@ int16_t open_token_reader(TokenReader& reader, const std::string& file_name, Rep
 // Reads from a text held in memory, under the given file name.
 void open_token_reader_on_text(TokenReader& reader, std::string text,
                                const std::string& file_name);
+// Sets the reader's characters; called before the first line is read.
 void configure_token_reader(TokenReader& reader, char quote_char, char comment_char,
                             std::string_view separators);
 void close_token_reader(TokenReader& reader);
@@ -165,7 +176,7 @@ bool load_token_line(TokenReader& reader);
 // read.
 inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
   if (reader.token_index >= reader.token_count && !load_token_line(reader)) return 1;
-  const Token& token = reader.token_table[reader.token_index++];
+  const Token& token = reader.line_tokens[reader.token_index++];
   text = std::string_view(token.text, static_cast<size_t>(token.length));
   reader.kind = token.kind;
   reader.integer_value = token.integer_value;
@@ -202,8 +213,6 @@ int64_t input_end_offset(const TokenReader& reader);
 // input again from its start. An offset at or past the end gives the last
 // line and the column after its last character.
 TextPosition position_of_offset(const TokenReader& reader, int64_t offset);
-// The same over a text held in memory.
-TextPosition position_in_text(std::string_view text, int64_t offset);
 
 // Consumes up to and including the ")" closing the current list.
 // 0 on success, -1 when the input ends first.
