@@ -303,10 +303,14 @@ class LineSplitter {
     if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
     chars_ = reader.token_chars.data();
     reader.token_count = 0;
-    next_ = reader.token_table.data();
-    room_end_ = next_ + reader.token_table.size();
+    first_ = reader.token_base;
+    next_ = reader.token_table.data() + first_;
+    room_end_ = reader.token_table.data() + reader.token_table.size();
   }
-  ~LineSplitter() { reader_.token_count = count(); }
+  ~LineSplitter() {
+    reader_.token_count = count();
+    reader_.token_chars_used = used_;
+  }
 
   // False at the first stop character (only a line taken straight from the
   // input block has any): the line is then read as a logical line instead.
@@ -374,7 +378,9 @@ class LineSplitter {
       word.length = static_cast<int32_t>(max_token_length);
   }
 
-  int32_t count() const { return static_cast<int32_t>(next_ - reader_.token_table.data()); }
+  int32_t count() const {
+    return static_cast<int32_t>(next_ - (reader_.token_table.data() + first_));
+  }
 
   uint8_t class_of(const char* at) const { return classes_[static_cast<unsigned char>(*at)]; }
 
@@ -383,7 +389,7 @@ class LineSplitter {
       const int32_t made = count();
       reader_.token_count = made;
       grow_token_table(reader_);
-      next_ = reader_.token_table.data() + made;
+      next_ = reader_.token_table.data() + first_ + made;
       room_end_ = reader_.token_table.data() + reader_.token_table.size();
     }
     Token& token = *next_++;
@@ -460,6 +466,8 @@ class LineSplitter {
   const char* const begin_;
   char* chars_;
   size_t used_ = 0;
+  // Where the line's tokens begin in the token table.
+  size_t first_ = 0;
   // The next free entry of the token table and the end of the table.
   Token* next_;
   Token* room_end_;
@@ -537,7 +545,7 @@ namespace {
 // The same, with the current line's tokens and segments pointed at.
 bool read_token_line(TokenReader& reader) {
   const bool loaded = read_token_line_here(reader);
-  reader.line_tokens = reader.token_table.data();
+  reader.line_tokens = reader.token_table.data() + reader.token_base;
   reader.segments = reader.line_segments.data();
   reader.segment_count = reader.line_segments.size();
   return loaded;
@@ -555,6 +563,8 @@ void reset(TokenReader& reader) {
   reader.line_offset = 0;
   reader.line_segments.clear();
   reader.token_chars.clear();
+  reader.token_base = 0;
+  reader.token_chars_used = 0;
   reader.line_tokens = nullptr;
   reader.segments = nullptr;
   reader.segment_count = 0;
@@ -619,6 +629,7 @@ struct ReadPipe {
   LineBatch* taken = nullptr;    // the caller's batch
   const PipedLine* next_line = nullptr;
   const PipedLine* lines_end = nullptr;
+  bool looked_past_end = false;
 
   ~ReadPipe() { producer.source = nullptr; }
 };
@@ -631,7 +642,6 @@ bool take_empty_batch(ReadPipe& pipe) {
   LineBatch& batch = wait_for_empty_slot(pipe.ring);
   if (slot_ring_stopped(pipe.ring)) return false;
   batch.lines.clear();
-  batch.tokens.clear();
   batch.segments.clear();
   batch.extra.clear();
   batch.fixups.clear();
@@ -647,9 +657,12 @@ void pass_batch(ReadPipe& pipe) {
   LineBatch& batch = *pipe.filling;
   batch.input_end = reader.block_offset + static_cast<int64_t>(reader.block_len);
   batch.end_line_number = reader.line_number;
-  // The batch takes the block its tokens point into; the reader goes on
-  // with the buffer the batch held, which the caller is done with.
+  // The batch takes the block its tokens point into and the tokens; the
+  // reader goes on with the buffers the batch held, which the caller is done
+  // with.
   batch.bytes.swap(reader.block);
+  batch.tokens.swap(reader.token_table);
+  reader.token_base = 0;
   for (const TextFixup& fixup : batch.fixups)
     batch.tokens[fixup.token].text = batch.extra.data() + fixup.offset;
   pipe.filling = nullptr;
@@ -661,35 +674,40 @@ bool pass_full_block(ReadPipe& pipe) {
   return take_empty_batch(pipe);
 }
 
-// Adds the line read_token_line has just loaded to the batch being filled.
+// Adds the line read_token_line_here has just loaded to the batch being
+// filled. Its tokens are in the reader's token table already, which the batch
+// takes over when it is passed on; only the texts that lie outside the block
+// (those of a logical line, and texts joined from quoted parts) are copied.
 void record_line(ReadPipe& pipe) {
   if (pipe.filling == nullptr) return;
-  const TokenReader& reader = pipe.producer;
+  TokenReader& reader = pipe.producer;
   LineBatch& batch = *pipe.filling;
   PipedLine line;
   line.line_offset = reader.line_offset;
   line.line_number = reader.line_number;
   line.token_count = reader.token_count;
   line.line_is_logical = reader.line_is_logical;
-  line.token_begin = batch.tokens.size();
+  line.token_begin = reader.token_base;
   line.segment_begin = batch.segments.size();
   if (reader.line_is_logical) {
     batch.segments.insert(batch.segments.end(), reader.line_segments.begin(),
                           reader.line_segments.end());
     line.segment_count = reader.line_segments.size();
   }
-  const Token* tokens = reader.token_table.data();
-  batch.tokens.insert(batch.tokens.end(), tokens, tokens + reader.token_count);
-  const char* block_begin = reader.block.data();
-  const char* block_end = block_begin + reader.block_len;
-  const std::less<const char*> before;
-  for (size_t index = line.token_begin; index < batch.tokens.size(); ++index) {
-    const Token& token = batch.tokens[index];
-    if (!before(token.text, block_begin) && before(token.text, block_end)) continue;
-    batch.fixups.push_back({index, batch.extra.size()});
-    batch.extra.append(token.text, static_cast<size_t>(token.length));
+  const size_t end = reader.token_base + static_cast<size_t>(reader.token_count);
+  if (reader.line_is_logical || reader.token_chars_used > 0) {
+    const char* block_begin = reader.block.data();
+    const char* block_end = block_begin + reader.block_len;
+    const std::less<const char*> before;
+    for (size_t index = reader.token_base; index < end; ++index) {
+      const Token& token = reader.token_table[index];
+      if (!before(token.text, block_begin) && before(token.text, block_end)) continue;
+      batch.fixups.push_back({index, batch.extra.size()});
+      batch.extra.append(token.text, static_cast<size_t>(token.length));
+    }
   }
   batch.lines.push_back(line);
+  reader.token_base = end;
 }
 
 // The last batch, marked so; none when the caller has stopped the reading.
@@ -762,7 +780,10 @@ bool take_next_batch(TokenReader& reader, ReadPipe& pipe) {
   if (pipe.taken != nullptr) {
     const LineBatch& batch = *pipe.taken;
     if (batch.last) {
-      reader.line_number = batch.end_line_number;
+      // Each look past the end counts one more line, as reading in one
+      // thread does.
+      reader.line_number = pipe.looked_past_end ? reader.line_number + 1 : batch.end_line_number;
+      pipe.looked_past_end = true;
       if (batch.memory_ran_out) throw std::bad_alloc();
       return false;
     }

@@ -106,6 +106,11 @@ struct TokenReader {
   int64_t line_offset = 0;
   std::vector<LineSegment> line_segments;
   std::vector<Token> token_table;
+  // Where the current line's tokens begin in token_table (the reading
+  // thread's reader keeps a whole block's lines there), and the bytes of
+  // token_chars they use.
+  size_t token_base = 0;
+  size_t token_chars_used = 0;
   // The current line's tokens and, for a logical line, its segments: in
   // token_table and line_segments, or in a batch from the pipe.
   const Token* line_tokens = nullptr;
