@@ -228,7 +228,7 @@ int16_t write_and_draw(Merge& merge) {
   const Options& options = run.options;
   std::unique_ptr<DesignState> merged = new_design(run.report, merge.settings.chosen, false);
   if (write_merged_file(*options.input_name, *options.output_name, *merge.design, merge.plan,
-                        *merged, run.report) != 0)
+                        *merged, run.report, !options.one_thread) != 0)
     return 1;
   report_text(run.report, merge_summary_line(merge.plan.counts));
   report_text(run.report, "#\n# The routes of " + *options.session_name + " are merged.\n");
