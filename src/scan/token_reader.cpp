@@ -2,7 +2,6 @@
 // that are classified as words, integers or reals, handed out one at a time.
 #include "scan/token_reader.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -10,10 +9,9 @@
 #include <new>
 #include <utility>
 
-#include "scan/ascii_case.h"
-#include "scan/float_narrowing.h"
 #include "base/slot_ring.h"
 #include "platform/platform.h"
+#include "scan/ascii_case.h"
 
 namespace {
 
@@ -121,168 +119,6 @@ bool read_logical_line(TokenReader& reader) {
       line.push_back(after == 0 ? ' ' : static_cast<char>(after));
     }
     raw_start = line.size();
-  }
-}
-
-// Sign, digits and values of the three parts of a number-like token.
-struct NumberScan {
-  enum Part { integer_part, fraction_part, exponent_part };
-  Part part = integer_part;
-  bool is_word = false;
-  bool negative = false;
-  bool exponent_negative = false;
-  bool integer_signed = false;
-  bool exponent_signed = false;
-  uint32_t integer_value = 0;
-  uint32_t fraction_value = 0;
-  uint32_t exponent_value = 0;
-  uint32_t mantissa_value = 0;
-  int integer_digits = 0;
-  int fraction_digits = 0;
-  int exponent_digits = 0;
-};
-
-void scan_number_char(NumberScan& scan, char c) {
-  if (ascii_is_digit(c)) {
-    uint32_t digit = static_cast<uint32_t>(c - '0');
-    if (scan.part == NumberScan::integer_part) {
-      scan.integer_value = scan.integer_value * 10u + digit;
-      scan.integer_digits++;
-    } else if (scan.part == NumberScan::fraction_part) {
-      scan.fraction_value = scan.fraction_value * 10u + digit;
-      scan.fraction_digits++;
-    } else {
-      scan.exponent_value = scan.exponent_value * 10u + digit;
-      scan.exponent_digits++;
-    }
-    if (scan.part != NumberScan::exponent_part)
-      scan.mantissa_value = scan.mantissa_value * 10u + digit;
-    return;
-  }
-  switch (c) {
-    case ' ':
-      return;
-    case '+':
-    case '-':
-      if (scan.part == NumberScan::integer_part && scan.integer_digits == 0 &&
-          !scan.integer_signed) {
-        scan.integer_signed = true;
-        scan.negative = (c == '-');
-      } else if (scan.part == NumberScan::exponent_part && scan.exponent_digits == 0 &&
-                 !scan.exponent_signed) {
-        scan.exponent_signed = true;
-        scan.exponent_negative = (c == '-');
-      } else {
-        scan.is_word = true;
-      }
-      return;
-    case '.':
-      if (scan.part == NumberScan::integer_part)
-        scan.part = NumberScan::fraction_part;
-      else
-        scan.is_word = true;
-      return;
-    case 'e':
-    case 'E':
-      if (scan.part == NumberScan::exponent_part)
-        scan.is_word = true;
-      else
-        scan.part = NumberScan::exponent_part;
-      return;
-    default:
-      scan.is_word = true;
-  }
-}
-
-[[gnu::noinline]] void classify_by_scan(Token& token, std::string_view text) {
-  NumberScan scan;
-  for (char c : text) {
-    scan_number_char(scan, c);
-    if (scan.is_word) break;
-  }
-  if (!scan.is_word && scan.part == NumberScan::exponent_part &&
-      (scan.integer_digits + scan.fraction_digits == 0 || scan.exponent_digits == 0))
-    scan.is_word = true;
-  if (scan.is_word) {
-    token.kind = token_word;
-    token.integer_value = 0;
-    token.real_value = 0.0f;
-    return;
-  }
-  // 32-bit accumulators wrap; the signed view of the bits is the value.
-  int32_t mantissa = static_cast<int32_t>(scan.mantissa_value);
-  token.integer_value = scan.negative ? static_cast<int32_t>(0u - scan.mantissa_value) : mantissa;
-  float fraction = static_cast<float>(static_cast<int32_t>(scan.fraction_value));
-  for (int i = 0; i < scan.fraction_digits; ++i) fraction = fraction / 10.0f;
-  double sum = static_cast<double>(static_cast<int32_t>(scan.integer_value)) +
-               static_cast<double>(fraction);
-  float real = static_cast<float>(sum);
-  if (scan.negative) real = -real;
-  // A zero mantissa stays zero whatever the exponent (ten to a huge
-  // exponent is an infinity in double, and zero times it no number).
-  if (scan.part == NumberScan::exponent_part && real != 0.0f) {
-    int32_t exponent = static_cast<int32_t>(scan.exponent_value);
-    double power = std::pow(10.0, scan.exponent_negative ? -static_cast<double>(exponent)
-                                                         : static_cast<double>(exponent));
-    real = narrow_to_float(static_cast<double>(real) * power);
-  }
-  token.real_value = real;
-  token.kind = (scan.part == NumberScan::integer_part) ? token_integer : token_real;
-}
-
-// Characters a number can start with; a token starting with any other is a
-// word at once.
-constexpr std::array<bool, 256> number_starts = [] {
-  std::array<bool, 256> starts{};
-  for (char c : std::string_view("0123456789+-. eE")) starts[static_cast<unsigned char>(c)] = true;
-  return starts;
-}();
-
-// Could `c`, met after a sign and digits, still belong to a number?
-bool may_continue_number(char c) {
-  return c == '.' || c == 'e' || c == 'E' || c == ' ' || c == '+' || c == '-';
-}
-
-void make_word(Token& token) {
-  token.kind = token_word;
-  token.integer_value = 0;
-  token.real_value = 0.0f;
-}
-
-// A token of a sign (or none) and digits alone, as the scan above makes it.
-void make_integer(Token& token, bool negative, uint32_t mantissa) {
-  token.kind = token_integer;
-  token.integer_value = static_cast<int32_t>(negative ? 0u - mantissa : mantissa);
-  const float real = static_cast<float>(static_cast<double>(static_cast<int32_t>(mantissa)));
-  token.real_value = negative ? -real : real;
-}
-
-// The common cases are settled in one look: a token whose first character
-// cannot start a number is a word, a sign and digits alone make an integer,
-// and a character after them that cannot continue a number makes a word. The
-// rest goes through the scan.
-inline void classify_token(Token& token) {
-  const char* const text = token.text;
-  const size_t size = static_cast<size_t>(token.length);
-  if (size > 0 && !number_starts[static_cast<unsigned char>(text[0])]) {
-    make_word(token);
-    return;
-  }
-  size_t at = 0;
-  bool negative = false;
-  if (size > 0 && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    at = 1;
-  }
-  uint32_t mantissa = 0;
-  while (at < size && ascii_is_digit(text[at]))
-    mantissa = mantissa * 10u + static_cast<uint32_t>(text[at++] - '0');
-  if (at == size) {
-    make_integer(token, negative, mantissa);
-  } else if (!may_continue_number(text[at])) {
-    make_word(token);
-  } else {
-    classify_by_scan(token, std::string_view(text, size));
   }
 }
 
@@ -630,6 +466,8 @@ struct ReadPipe {
   const PipedLine* next_line = nullptr;
   const PipedLine* lines_end = nullptr;
   bool looked_past_end = false;
+  // Set once the caller has stopped the thread: no batch comes any more.
+  bool thread_stopped = false;
 
   ~ReadPipe() { producer.source = nullptr; }
 };
@@ -765,11 +603,17 @@ bool start_pipe(TokenReader& reader) {
   return true;
 }
 
-// Stops the reading thread, waits for it to end and drops its batches.
+// Stops the reading thread and waits for it to end; its batches stay.
+void stop_pipe_thread(ReadPipe& pipe) {
+  stop_slot_ring(pipe.ring);
+  wait_for_side_work(pipe.work);
+  pipe.thread_stopped = true;
+}
+
+// Stops the reading thread and drops its batches.
 void stop_pipe(TokenReader& reader) {
   if (reader.pipe == nullptr) return;
-  stop_slot_ring(reader.pipe->ring);
-  wait_for_side_work(reader.pipe->work);
+  stop_pipe_thread(*reader.pipe);
   delete reader.pipe;
   reader.pipe = nullptr;
 }
@@ -777,6 +621,7 @@ void stop_pipe(TokenReader& reader) {
 // Moves on to the next batch, giving the current one back. False at the end
 // of input; a memory shortage the reading met is raised here.
 bool take_next_batch(TokenReader& reader, ReadPipe& pipe) {
+  if (pipe.thread_stopped) return false;
   if (pipe.taken != nullptr) {
     const LineBatch& batch = *pipe.taken;
     if (batch.last) {
@@ -892,6 +737,10 @@ void close_token_reader(TokenReader& reader) {
   reader.source = nullptr;
   reader.has_source = false;
   reset(reader);
+}
+
+void stop_reading_beside(TokenReader& reader) {
+  if (reader.pipe != nullptr) stop_pipe_thread(*reader.pipe);
 }
 
 bool load_token_line(TokenReader& reader) {

@@ -14,13 +14,7 @@
 #include "scan/ascii_case.h"
 #include "scan/reading_context.h"
 #include "scan/text_position.h"
-
-enum TokenKind : int32_t {
-  token_none = 0,
-  token_word = 1,
-  token_integer = 2,
-  token_real = 3,
-};
+#include "scan/token_kinds.h"
 
 // Character classes before configure_token_reader: blank and tab separate,
 // the double quote quotes, "(" and ")" are tokens of their own.
@@ -33,20 +27,6 @@ constexpr size_t input_block_size = size_t{1} << 17;
 
 // The longest token text handed out; longer tokens are cut.
 constexpr size_t max_token_length = 1023;
-
-// A token of the current line: `length` characters at `text`, which points
-// into the line itself or, for a text joined from quoted pieces, into the
-// reader's token_chars (quote characters already removed). Valid until the
-// next line is read.
-struct Token {
-  const char* text = nullptr;
-  int32_t length = 0;
-  int32_t kind = token_word;
-  int32_t integer_value = 0;
-  float real_value = 0.0f;
-  // Where the token begins in the line (its opening quote, if it has one).
-  int32_t line_position = 0;
-};
 
 // A piece of a logical line copied from the input: the line's characters
 // from `line_position` on come from the input's bytes from `input_offset` on.
@@ -170,6 +150,11 @@ void open_token_reader_on_text(TokenReader& reader, std::string text,
 void configure_token_reader(TokenReader& reader, char quote_char, char comment_char,
                             std::string_view separators);
 void close_token_reader(TokenReader& reader);
+// Ends the reading of a file beside the caller, if one runs, for a reading
+// that has failed: the thread is stopped, and the reader keeps showing its
+// current line (tokens, offsets, line number) until it is closed. No line
+// comes after it.
+void stop_reading_beside(TokenReader& reader);
 
 // 0 with the token text in `text`; 1 at the end of input (kind token_none,
 // `text` left unchanged).
