@@ -28,9 +28,9 @@ bool refill(TokenReader& reader) {
     reader.source_ended = true;
     return false;
   }
-  if (reader.block.size() < input_block_size) reader.block.resize(input_block_size);
+  if (reader.block.size() < reader.block_size) reader.block.resize(reader.block_size);
   reader.block_offset += static_cast<int64_t>(reader.block_len);
-  size_t got = std::fread(reader.block.data(), 1, reader.block.size(), reader.source);
+  size_t got = std::fread(reader.block.data(), 1, reader.block_size, reader.source);
   reader.block_pos = 0;
   reader.block_len = got;
   if (got == 0) {
@@ -452,8 +452,11 @@ struct LineBatch {
   bool memory_ran_out = false;
 };
 
-// A few batches in flight bound the memory of the reading ahead.
+// A few batches in flight bound the memory of the reading ahead. The reading
+// thread reads smaller blocks than a reader on its own, since a batch holds a
+// block's tokens as well, several times the block's bytes.
 constexpr size_t pipe_batch_count = 4;
+constexpr size_t pipe_block_size = size_t{1} << 16;
 
 struct ReadPipe {
   SlotRing<LineBatch> ring;
@@ -585,6 +588,7 @@ bool start_pipe(TokenReader& reader) {
   producer.char_classes = reader.char_classes;
   producer.plain_classes = reader.plain_classes;
   producer.current_file_name = reader.current_file_name;
+  producer.block_size = pipe_block_size;
   producer.source = reader.source;
   producer.has_source = true;
   producer.block.swap(reader.block);

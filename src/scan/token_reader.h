@@ -73,6 +73,7 @@ struct TokenReader {
   // Block buffer of raw input bytes; block_offset is the input offset of
   // the block's first byte.
   std::vector<char> block;
+  size_t block_size = input_block_size;  // bytes read at a time
   size_t block_pos = 0;
   size_t block_len = 0;
   int64_t block_offset = 0;
