@@ -543,8 +543,9 @@ void record_line(ReadPipe& pipe) {
     for (size_t index = reader.token_base; index < end; ++index) {
       const Token& token = reader.token_table[index];
       if (!before(token.text, block_begin) && before(token.text, block_end)) continue;
-      batch.fixups.push_back({index, batch.extra.size()});
+      const size_t offset = batch.extra.size();
       batch.extra.append(token.text, static_cast<size_t>(token.length));
+      batch.fixups.push_back({index, offset});
     }
   }
   batch.lines.push_back(line);
@@ -625,7 +626,6 @@ void stop_pipe(TokenReader& reader) {
 // Moves on to the next batch, giving the current one back. False at the end
 // of input; a memory shortage the reading met is raised here.
 bool take_next_batch(TokenReader& reader, ReadPipe& pipe) {
-  if (pipe.thread_stopped) return false;
   if (pipe.taken != nullptr) {
     const LineBatch& batch = *pipe.taken;
     if (batch.last) {
@@ -653,6 +653,7 @@ bool take_piped_line(TokenReader& reader) {
   ReadPipe& pipe = *reader.pipe;
   reader.token_count = 0;
   reader.token_index = 0;
+  if (pipe.thread_stopped) return false;
   while (pipe.next_line == pipe.lines_end)
     if (!take_next_batch(reader, pipe)) return false;
   const PipedLine& line = *pipe.next_line++;
