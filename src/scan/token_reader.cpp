@@ -456,7 +456,7 @@ struct LineBatch {
 // thread reads smaller blocks than a reader on its own, since a batch holds a
 // block's tokens as well, several times the block's bytes.
 constexpr size_t pipe_batch_count = 4;
-constexpr size_t pipe_block_size = size_t{1} << 16;
+constexpr size_t pipe_block_size = size_t{1} << 14;
 
 struct ReadPipe {
   SlotRing<LineBatch> ring;
