@@ -211,6 +211,7 @@ int16_t plan(Merge& merge) {
   Report silent;
   silent.console.attach(nullptr);
   TokenReader tokens;
+  tokens.may_read_beside = !merge.run.options.one_thread;
   if (read_design_file(*merge.run.options.input_name, tokens, *merge.reread, silent) != 0) {
     report_design_failure(report, tokens, *merge.run.options.input_name);
     return 1;
@@ -227,7 +228,7 @@ int16_t write_and_draw(Merge& merge) {
   const Options& options = run.options;
   std::unique_ptr<DesignState> merged = new_design(run.report, merge.settings.chosen, false);
   if (write_merged_file(*options.input_name, *options.output_name, *merge.design, merge.plan,
-                        *merged, run.report) != 0)
+                        *merged, run.report, !options.one_thread) != 0)
     return 1;
   report_text(run.report, merge_summary_line(merge.plan.counts));
   report_text(run.report, "#\n# The routes of " + *options.session_name + " are merged.\n");

@@ -109,6 +109,7 @@ int translate(Run& run, const std::vector<std::string>& args, std::FILE* input) 
     return 0;
   }
   if (parse_command_line(run.options, run.report, args) != 0) return 1;
+  run.tokens.may_read_beside = !run.options.one_thread;
   if (!run.options.input_name.has_value() && prompt_for_input_name(run, input) != 0) return 1;
   if (run.options.session_name.has_value()) return merge_session(run, free_at_start);
   if (!run.options.output_name.has_value()) {

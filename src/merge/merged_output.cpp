@@ -71,9 +71,11 @@ struct TemporaryFile {
 
 // Reads the merged file back into `read_back`; when it does not read, the
 // place and the reason, as the reading of a design file reports them.
-bool reads_back(const std::string& name, DesignState& read_back, std::string& reason) {
+bool reads_back(const std::string& name, DesignState& read_back, bool beside,
+                std::string& reason) {
   SilentReport silent;
   TokenReader tokens;
+  tokens.may_read_beside = beside;
   if (read_design_file(name, tokens, read_back, silent.report) == 0) return true;
   ReadFailure failure = tokens.context.failure;
   if (failure.kind == reason_none) {
@@ -136,7 +138,7 @@ bool read_whole_file(const std::string& name, std::string& bytes) {
 
 int16_t write_merged_file(const std::string& input_name, const std::string& output_name,
                           const DesignState& design, const MergePlan& plan,
-                          DesignState& read_back, Report& report) {
+                          DesignState& read_back, Report& report, bool read_back_beside) {
   report_text(report, "#\n# Writing ORVEX ASCII file " + output_name + ".\n");
   std::string input;
   if (!read_whole_file(input_name, input)) {
@@ -162,7 +164,7 @@ int16_t write_merged_file(const std::string& input_name, const std::string& outp
   input.clear();
   input.shrink_to_fit();
   std::string reason;
-  if (!reads_back(temporary.name, read_back, reason)) {
+  if (!reads_back(temporary.name, read_back, read_back_beside, reason)) {
     report_text(report, "# ERROR: the merged file does not read back: " + reason + ".\n");
     return 1;
   }

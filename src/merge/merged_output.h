@@ -22,10 +22,12 @@ bool read_whole_file(const std::string& name, std::string& bytes);
 // disk: "\nUnable to write to file FILE\n"; a file that does not read back:
 // "# ERROR: the merged file does not read back: REASON.") and leaves no
 // output. `read_back` is a fresh design, set up as the input was read; it
-// receives the merged design.
+// receives the merged design. With `read_back_beside` set, the file read
+// back is read and split into tokens on a thread beside the caller.
 int16_t write_merged_file(const std::string& input_name, const std::string& output_name,
                           const DesignState& design, const MergePlan& plan,
-                          DesignState& read_back, Report& report);
+                          DesignState& read_back, Report& report,
+                          bool read_back_beside = false);
 
 // Draws the merged design into options.svg_name as the translation of the
 // merged file (options.output_name) under `profile` would show it.

@@ -155,7 +155,11 @@ int16_t read_design_file(const std::string& input_name, TokenReader& tokens, Des
   configure_token_reader(tokens, '"', '#', "()");
   report_text(report, "#\n# Reading input file " + input_name + ".\n");
 
-  if (read_header_and_sections(tokens, design, report) != 0) return 1;
+  if (read_header_and_sections(tokens, design, report) != 0) {
+    // The reader stays open for the report of where the reading failed.
+    stop_reading_beside(tokens);
+    return 1;
+  }
   close_token_reader(tokens);
   take_outline_objects_as_outline(design);
 

@@ -231,7 +231,7 @@ int16_t read_number(TokenReader& reader, const DesignState& design, float& out) 
   // is looked at in place, leaving the reader as reading and unreading it
   // would.
   if (reader.token_index < reader.token_count) {
-    const Token& next = reader.token_table[static_cast<size_t>(reader.token_index)];
+    const Token& next = reader.line_tokens[reader.token_index];
     if (!may_be_unit_word(std::string_view(next.text, static_cast<size_t>(next.length)))) {
       reader.kind = next.kind;
       reader.integer_value = next.integer_value;

@@ -2,24 +2,35 @@
 // that are classified as words, integers or reals, handed out one at a time.
 #include "scan/token_reader.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 
+#include "base/slot_ring.h"
+#include "platform/platform.h"
 #include "scan/ascii_case.h"
-#include "scan/float_narrowing.h"
 
 namespace {
 
+// On the reading thread: hands the lines of the block read so far over and
+// takes an empty batch for the next block. False when the reading is to stop.
+bool pass_full_block(ReadPipe& pipe);
 
 bool refill(TokenReader& reader) {
   if (reader.source_ended || reader.source == nullptr) {
     reader.source_ended = true;
     return false;
   }
-  if (reader.block.size() < input_block_size) reader.block.resize(input_block_size);
+  if (reader.feeds != nullptr && !pass_full_block(*reader.feeds)) {
+    reader.source_ended = true;
+    return false;
+  }
+  if (reader.block.size() < reader.block_size) reader.block.resize(reader.block_size);
   reader.block_offset += static_cast<int64_t>(reader.block_len);
-  size_t got = std::fread(reader.block.data(), 1, reader.block.size(), reader.source);
+  size_t got = std::fread(reader.block.data(), 1, reader.block_size, reader.source);
   reader.block_pos = 0;
   reader.block_len = got;
   if (got == 0) {
@@ -111,168 +122,6 @@ bool read_logical_line(TokenReader& reader) {
   }
 }
 
-// Sign, digits and values of the three parts of a number-like token.
-struct NumberScan {
-  enum Part { integer_part, fraction_part, exponent_part };
-  Part part = integer_part;
-  bool is_word = false;
-  bool negative = false;
-  bool exponent_negative = false;
-  bool integer_signed = false;
-  bool exponent_signed = false;
-  uint32_t integer_value = 0;
-  uint32_t fraction_value = 0;
-  uint32_t exponent_value = 0;
-  uint32_t mantissa_value = 0;
-  int integer_digits = 0;
-  int fraction_digits = 0;
-  int exponent_digits = 0;
-};
-
-void scan_number_char(NumberScan& scan, char c) {
-  if (ascii_is_digit(c)) {
-    uint32_t digit = static_cast<uint32_t>(c - '0');
-    if (scan.part == NumberScan::integer_part) {
-      scan.integer_value = scan.integer_value * 10u + digit;
-      scan.integer_digits++;
-    } else if (scan.part == NumberScan::fraction_part) {
-      scan.fraction_value = scan.fraction_value * 10u + digit;
-      scan.fraction_digits++;
-    } else {
-      scan.exponent_value = scan.exponent_value * 10u + digit;
-      scan.exponent_digits++;
-    }
-    if (scan.part != NumberScan::exponent_part)
-      scan.mantissa_value = scan.mantissa_value * 10u + digit;
-    return;
-  }
-  switch (c) {
-    case ' ':
-      return;
-    case '+':
-    case '-':
-      if (scan.part == NumberScan::integer_part && scan.integer_digits == 0 &&
-          !scan.integer_signed) {
-        scan.integer_signed = true;
-        scan.negative = (c == '-');
-      } else if (scan.part == NumberScan::exponent_part && scan.exponent_digits == 0 &&
-                 !scan.exponent_signed) {
-        scan.exponent_signed = true;
-        scan.exponent_negative = (c == '-');
-      } else {
-        scan.is_word = true;
-      }
-      return;
-    case '.':
-      if (scan.part == NumberScan::integer_part)
-        scan.part = NumberScan::fraction_part;
-      else
-        scan.is_word = true;
-      return;
-    case 'e':
-    case 'E':
-      if (scan.part == NumberScan::exponent_part)
-        scan.is_word = true;
-      else
-        scan.part = NumberScan::exponent_part;
-      return;
-    default:
-      scan.is_word = true;
-  }
-}
-
-[[gnu::noinline]] void classify_by_scan(Token& token, std::string_view text) {
-  NumberScan scan;
-  for (char c : text) {
-    scan_number_char(scan, c);
-    if (scan.is_word) break;
-  }
-  if (!scan.is_word && scan.part == NumberScan::exponent_part &&
-      (scan.integer_digits + scan.fraction_digits == 0 || scan.exponent_digits == 0))
-    scan.is_word = true;
-  if (scan.is_word) {
-    token.kind = token_word;
-    token.integer_value = 0;
-    token.real_value = 0.0f;
-    return;
-  }
-  // 32-bit accumulators wrap; the signed view of the bits is the value.
-  int32_t mantissa = static_cast<int32_t>(scan.mantissa_value);
-  token.integer_value = scan.negative ? static_cast<int32_t>(0u - scan.mantissa_value) : mantissa;
-  float fraction = static_cast<float>(static_cast<int32_t>(scan.fraction_value));
-  for (int i = 0; i < scan.fraction_digits; ++i) fraction = fraction / 10.0f;
-  double sum = static_cast<double>(static_cast<int32_t>(scan.integer_value)) +
-               static_cast<double>(fraction);
-  float real = static_cast<float>(sum);
-  if (scan.negative) real = -real;
-  // A zero mantissa stays zero whatever the exponent (ten to a huge
-  // exponent is an infinity in double, and zero times it no number).
-  if (scan.part == NumberScan::exponent_part && real != 0.0f) {
-    int32_t exponent = static_cast<int32_t>(scan.exponent_value);
-    double power = std::pow(10.0, scan.exponent_negative ? -static_cast<double>(exponent)
-                                                         : static_cast<double>(exponent));
-    real = narrow_to_float(static_cast<double>(real) * power);
-  }
-  token.real_value = real;
-  token.kind = (scan.part == NumberScan::integer_part) ? token_integer : token_real;
-}
-
-// Characters a number can start with; a token starting with any other is a
-// word at once.
-constexpr std::array<bool, 256> number_starts = [] {
-  std::array<bool, 256> starts{};
-  for (char c : std::string_view("0123456789+-. eE")) starts[static_cast<unsigned char>(c)] = true;
-  return starts;
-}();
-
-// Could `c`, met after a sign and digits, still belong to a number?
-bool may_continue_number(char c) {
-  return c == '.' || c == 'e' || c == 'E' || c == ' ' || c == '+' || c == '-';
-}
-
-void make_word(Token& token) {
-  token.kind = token_word;
-  token.integer_value = 0;
-  token.real_value = 0.0f;
-}
-
-// A token of a sign (or none) and digits alone, as the scan above makes it.
-void make_integer(Token& token, bool negative, uint32_t mantissa) {
-  token.kind = token_integer;
-  token.integer_value = static_cast<int32_t>(negative ? 0u - mantissa : mantissa);
-  const float real = static_cast<float>(static_cast<double>(static_cast<int32_t>(mantissa)));
-  token.real_value = negative ? -real : real;
-}
-
-// The common cases are settled in one look: a token whose first character
-// cannot start a number is a word, a sign and digits alone make an integer,
-// and a character after them that cannot continue a number makes a word. The
-// rest goes through the scan.
-inline void classify_token(Token& token) {
-  const char* const text = token.text;
-  const size_t size = static_cast<size_t>(token.length);
-  if (size > 0 && !number_starts[static_cast<unsigned char>(text[0])]) {
-    make_word(token);
-    return;
-  }
-  size_t at = 0;
-  bool negative = false;
-  if (size > 0 && (text[0] == '-' || text[0] == '+')) {
-    negative = text[0] == '-';
-    at = 1;
-  }
-  uint32_t mantissa = 0;
-  while (at < size && ascii_is_digit(text[at]))
-    mantissa = mantissa * 10u + static_cast<uint32_t>(text[at++] - '0');
-  if (at == size) {
-    make_integer(token, negative, mantissa);
-  } else if (!may_continue_number(text[at])) {
-    make_word(token);
-  } else {
-    classify_by_scan(token, std::string_view(text, size));
-  }
-}
-
 // Room for 256 more tokens in the token table.
 [[gnu::noinline]] void grow_token_table(TokenReader& reader) {
   reader.token_table.resize(reader.token_table.size() + 256);
@@ -290,10 +139,14 @@ class LineSplitter {
     if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
     chars_ = reader.token_chars.data();
     reader.token_count = 0;
-    next_ = reader.token_table.data();
-    room_end_ = next_ + reader.token_table.size();
+    first_ = reader.token_base;
+    next_ = reader.token_table.data() + first_;
+    room_end_ = reader.token_table.data() + reader.token_table.size();
   }
-  ~LineSplitter() { reader_.token_count = count(); }
+  ~LineSplitter() {
+    reader_.token_count = count();
+    reader_.token_chars_used = used_;
+  }
 
   // False at the first stop character (only a line taken straight from the
   // input block has any): the line is then read as a logical line instead.
@@ -361,7 +214,9 @@ class LineSplitter {
       word.length = static_cast<int32_t>(max_token_length);
   }
 
-  int32_t count() const { return static_cast<int32_t>(next_ - reader_.token_table.data()); }
+  int32_t count() const {
+    return static_cast<int32_t>(next_ - (reader_.token_table.data() + first_));
+  }
 
   uint8_t class_of(const char* at) const { return classes_[static_cast<unsigned char>(*at)]; }
 
@@ -370,7 +225,7 @@ class LineSplitter {
       const int32_t made = count();
       reader_.token_count = made;
       grow_token_table(reader_);
-      next_ = reader_.token_table.data() + made;
+      next_ = reader_.token_table.data() + first_ + made;
       room_end_ = reader_.token_table.data() + reader_.token_table.size();
     }
     Token& token = *next_++;
@@ -447,6 +302,8 @@ class LineSplitter {
   const char* const begin_;
   char* chars_;
   size_t used_ = 0;
+  // Where the line's tokens begin in the token table.
+  size_t first_ = 0;
   // The next free entry of the token table and the end of the table.
   Token* next_;
   Token* room_end_;
@@ -497,8 +354,11 @@ bool take_plain_line(TokenReader& reader) {
   return true;
 }
 
-// Loads the next line holding tokens. False at the end of input.
-bool read_token_line(TokenReader& reader) {
+}  // namespace
+
+// Loads the next line holding tokens into the reader's own tables. False at
+// the end of input.
+bool read_token_line_here(TokenReader& reader) {
   reader.token_count = 0;
   reader.token_index = 0;
   if (!reader.has_source) return false;
@@ -516,6 +376,17 @@ bool read_token_line(TokenReader& reader) {
   }
 }
 
+namespace {
+
+// The same, with the current line's tokens and segments pointed at.
+bool read_token_line(TokenReader& reader) {
+  const bool loaded = read_token_line_here(reader);
+  reader.line_tokens = reader.token_table.data() + reader.token_base;
+  reader.segments = reader.line_segments.data();
+  reader.segment_count = reader.line_segments.size();
+  return loaded;
+}
+
 void reset(TokenReader& reader) {
   reader.current_file_name.clear();
   reader.line_number = 0;
@@ -528,6 +399,11 @@ void reset(TokenReader& reader) {
   reader.line_offset = 0;
   reader.line_segments.clear();
   reader.token_chars.clear();
+  reader.token_base = 0;
+  reader.token_chars_used = 0;
+  reader.line_tokens = nullptr;
+  reader.segments = nullptr;
+  reader.segment_count = 0;
   reader.token_count = 0;
   reader.token_index = 0;
   reader.kind = token_none;
@@ -536,7 +412,276 @@ void reset(TokenReader& reader) {
 
 }  // namespace
 
+// A line as the reading thread handed it over: what read_token_line leaves
+// in the reader about it, its tokens and segments kept in its batch.
+struct PipedLine {
+  int64_t line_offset = 0;
+  int32_t line_number = 0;
+  int32_t token_count = 0;
+  bool line_is_logical = false;
+  size_t token_begin = 0;
+  size_t segment_begin = 0;
+  size_t segment_count = 0;
+};
+
+// A token whose text is kept in the batch's `extra` from `offset` on: the
+// pointer is set once the batch is complete, as `extra` may still move.
+struct TextFixup {
+  size_t token = 0;
+  size_t offset = 0;
+};
+
+// The lines holding tokens that the reading thread found while one block of
+// input was its current block. Tokens of lines taken straight from the block
+// point into `bytes`, the block itself; texts that came from elsewhere (a
+// logical line, a text joined from quoted parts) are copied into `extra`.
+struct LineBatch {
+  std::vector<char> bytes;
+  std::vector<PipedLine> lines;
+  std::vector<Token> tokens;
+  std::vector<LineSegment> segments;
+  std::string extra;
+  std::vector<TextFixup> fixups;
+  // input_end_offset and line_number as reading the batch's last line left
+  // them; the end of input when `last` is set.
+  int64_t input_end = 0;
+  int32_t end_line_number = 0;
+  // Set: no batch follows. memory_ran_out: the reading met a memory
+  // shortage after the batch's lines.
+  bool last = false;
+  bool memory_ran_out = false;
+};
+
+// A few batches in flight bound the memory of the reading ahead. The reading
+// thread reads smaller blocks than a reader on its own, since a batch holds a
+// block's tokens as well, several times the block's bytes.
+constexpr size_t pipe_batch_count = 4;
+constexpr size_t pipe_block_size = size_t{1} << 14;
+
+struct ReadPipe {
+  SlotRing<LineBatch> ring;
+  // The reading thread's own reader, configured as the caller's, on the same
+  // file; the caller keeps the file and closes it.
+  TokenReader producer;
+  SideWork work;
+  LineBatch* filling = nullptr;  // the reading thread's batch
+  LineBatch* taken = nullptr;    // the caller's batch
+  const PipedLine* next_line = nullptr;
+  const PipedLine* lines_end = nullptr;
+  bool looked_past_end = false;
+  // Set once the caller has stopped the thread: no batch comes any more.
+  bool thread_stopped = false;
+
+  ~ReadPipe() { producer.source = nullptr; }
+};
+
+namespace {
+
+// The reading thread's side.
+
+bool take_empty_batch(ReadPipe& pipe) {
+  LineBatch& batch = wait_for_empty_slot(pipe.ring);
+  if (slot_ring_stopped(pipe.ring)) return false;
+  batch.lines.clear();
+  batch.segments.clear();
+  batch.extra.clear();
+  batch.fixups.clear();
+  batch.last = false;
+  batch.memory_ran_out = false;
+  pipe.filling = &batch;
+  return true;
+}
+
+// Completes the batch being filled with the current block and hands it over.
+void pass_batch(ReadPipe& pipe) {
+  TokenReader& reader = pipe.producer;
+  LineBatch& batch = *pipe.filling;
+  batch.input_end = reader.block_offset + static_cast<int64_t>(reader.block_len);
+  batch.end_line_number = reader.line_number;
+  // The batch takes the block its tokens point into and the tokens; the
+  // reader goes on with the buffers the batch held, which the caller is done
+  // with.
+  batch.bytes.swap(reader.block);
+  batch.tokens.swap(reader.token_table);
+  reader.token_base = 0;
+  for (const TextFixup& fixup : batch.fixups)
+    batch.tokens[fixup.token].text = batch.extra.data() + fixup.offset;
+  pipe.filling = nullptr;
+  pass_filled_slot(pipe.ring);
+}
+
+bool pass_full_block(ReadPipe& pipe) {
+  if (pipe.filling != nullptr) pass_batch(pipe);
+  return take_empty_batch(pipe);
+}
+
+// Adds the line read_token_line_here has just loaded to the batch being
+// filled. Its tokens are in the reader's token table already, which the batch
+// takes over when it is passed on; only the texts that lie outside the block
+// (those of a logical line, and texts joined from quoted parts) are copied.
+void record_line(ReadPipe& pipe) {
+  if (pipe.filling == nullptr) return;
+  TokenReader& reader = pipe.producer;
+  LineBatch& batch = *pipe.filling;
+  PipedLine line;
+  line.line_offset = reader.line_offset;
+  line.line_number = reader.line_number;
+  line.token_count = reader.token_count;
+  line.line_is_logical = reader.line_is_logical;
+  line.token_begin = reader.token_base;
+  line.segment_begin = batch.segments.size();
+  if (reader.line_is_logical) {
+    batch.segments.insert(batch.segments.end(), reader.line_segments.begin(),
+                          reader.line_segments.end());
+    line.segment_count = reader.line_segments.size();
+  }
+  const size_t end = reader.token_base + static_cast<size_t>(reader.token_count);
+  if (reader.line_is_logical || reader.token_chars_used > 0) {
+    const char* block_begin = reader.block.data();
+    const char* block_end = block_begin + reader.block_len;
+    const std::less<const char*> before;
+    for (size_t index = reader.token_base; index < end; ++index) {
+      const Token& token = reader.token_table[index];
+      if (!before(token.text, block_begin) && before(token.text, block_end)) continue;
+      const size_t offset = batch.extra.size();
+      batch.extra.append(token.text, static_cast<size_t>(token.length));
+      batch.fixups.push_back({index, offset});
+    }
+  }
+  batch.lines.push_back(line);
+  reader.token_base = end;
+}
+
+// The last batch, marked so; none when the caller has stopped the reading.
+void pass_last_batch(ReadPipe& pipe, bool memory_ran_out) {
+  if (pipe.filling == nullptr || slot_ring_stopped(pipe.ring)) return;
+  pipe.filling->last = true;
+  pipe.filling->memory_ran_out = memory_ran_out;
+  pass_batch(pipe);
+}
+
+// The reading thread: reads the whole input as the caller would, line by
+// line, and hands the lines over block by block. A memory shortage ends the
+// reading; the caller meets it after the lines read before it.
+void fill_batches(void* data) {
+  ReadPipe& pipe = *static_cast<ReadPipe*>(data);
+  try {
+    if (!take_empty_batch(pipe)) return;
+    while (read_token_line_here(pipe.producer)) record_line(pipe);
+    pass_last_batch(pipe, false);
+  } catch (const std::bad_alloc&) {
+    pass_last_batch(pipe, true);
+  }
+}
+
+// The caller's side.
+
+// Starts reading the reader's file on a thread beside the caller, from its
+// start (the first block is read already). False when no thread can be had;
+// the reader is then as it was.
+bool start_pipe(TokenReader& reader) {
+  std::unique_ptr<ReadPipe> pipe(new (std::nothrow) ReadPipe);
+  if (pipe == nullptr || !open_slot_ring(pipe->ring, pipe_batch_count)) return false;
+  TokenReader& producer = pipe->producer;
+  producer.quote_char = reader.quote_char;
+  producer.comment_char = reader.comment_char;
+  producer.separators = reader.separators;
+  producer.char_classes = reader.char_classes;
+  producer.plain_classes = reader.plain_classes;
+  producer.current_file_name = reader.current_file_name;
+  producer.block_size = pipe_block_size;
+  producer.source = reader.source;
+  producer.has_source = true;
+  producer.block.swap(reader.block);
+  producer.block_pos = reader.block_pos;
+  producer.block_len = reader.block_len;
+  producer.block_offset = reader.block_offset;
+  producer.source_ended = reader.source_ended;
+  producer.feeds = pipe.get();
+  pipe->work.run = fill_batches;
+  pipe->work.data = pipe.get();
+  if (!start_side_work_beside(pipe->work)) {
+    producer.block.swap(reader.block);
+    return false;
+  }
+  reader.pipe = pipe.release();
+  return true;
+}
+
+// Stops the reading thread and waits for it to end; its batches stay.
+void stop_pipe_thread(ReadPipe& pipe) {
+  stop_slot_ring(pipe.ring);
+  wait_for_side_work(pipe.work);
+  pipe.thread_stopped = true;
+}
+
+// Stops the reading thread and drops its batches.
+void stop_pipe(TokenReader& reader) {
+  if (reader.pipe == nullptr) return;
+  stop_pipe_thread(*reader.pipe);
+  delete reader.pipe;
+  reader.pipe = nullptr;
+}
+
+// Moves on to the next batch, giving the current one back. False at the end
+// of input; a memory shortage the reading met is raised here.
+bool take_next_batch(TokenReader& reader, ReadPipe& pipe) {
+  if (pipe.taken != nullptr) {
+    const LineBatch& batch = *pipe.taken;
+    if (batch.last) {
+      // Each look past the end counts one more line, as reading in one
+      // thread does.
+      reader.line_number = pipe.looked_past_end ? reader.line_number + 1 : batch.end_line_number;
+      pipe.looked_past_end = true;
+      if (batch.memory_ran_out) throw std::bad_alloc();
+      return false;
+    }
+    pipe.taken = nullptr;
+    give_back_slot(pipe.ring);
+  }
+  LineBatch& batch = wait_for_filled_slot(pipe.ring);
+  pipe.taken = &batch;
+  pipe.next_line = batch.lines.data();
+  pipe.lines_end = pipe.next_line + batch.lines.size();
+  reader.block_offset = batch.input_end;
+  reader.block_len = 0;
+  return true;
+}
+
+// read_token_line over the batches of the pipe.
+bool take_piped_line(TokenReader& reader) {
+  ReadPipe& pipe = *reader.pipe;
+  reader.token_count = 0;
+  reader.token_index = 0;
+  if (pipe.thread_stopped) return false;
+  while (pipe.next_line == pipe.lines_end)
+    if (!take_next_batch(reader, pipe)) return false;
+  const PipedLine& line = *pipe.next_line++;
+  const LineBatch& batch = *pipe.taken;
+  reader.line_number = line.line_number;
+  reader.line_is_logical = line.line_is_logical;
+  reader.line_offset = line.line_offset;
+  reader.line_tokens = batch.tokens.data() + line.token_begin;
+  reader.segments = batch.segments.data() + line.segment_begin;
+  reader.segment_count = line.segment_count;
+  reader.token_count = line.token_count;
+  return true;
+}
+
+// The next line holding tokens, from the pipe when one runs or can be
+// started (only before the first line is read), else read here.
+bool load_line(TokenReader& reader) {
+  if (reader.pipe != nullptr) return take_piped_line(reader);
+  if (reader.may_read_beside && reader.source != nullptr && reader.line_number == 0 &&
+      reader.block_offset == 0 && reader.block_pos == 0 && start_pipe(reader))
+    return take_piped_line(reader);
+  return read_token_line(reader);
+}
+
+}  // namespace
+
 TokenReader::~TokenReader() {
+  stop_pipe(*this);
   if (source != nullptr) std::fclose(source);
 }
 
@@ -592,14 +737,19 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
 }
 
 void close_token_reader(TokenReader& reader) {
+  stop_pipe(reader);
   if (reader.source != nullptr) std::fclose(reader.source);
   reader.source = nullptr;
   reader.has_source = false;
   reset(reader);
 }
 
+void stop_reading_beside(TokenReader& reader) {
+  if (reader.pipe != nullptr) stop_pipe_thread(*reader.pipe);
+}
+
 bool load_token_line(TokenReader& reader) {
-  if (read_token_line(reader)) return true;
+  if (load_line(reader)) return true;
   reader.kind = token_none;
   return false;
 }
@@ -643,11 +793,11 @@ namespace {
 // The input offset of a character of the current line.
 int64_t offset_in_line(const TokenReader& reader, int32_t line_position) {
   const size_t position = static_cast<size_t>(line_position < 0 ? 0 : line_position);
-  if (!reader.line_is_logical || reader.line_segments.empty())
+  if (!reader.line_is_logical || reader.segment_count == 0)
     return reader.line_offset + static_cast<int64_t>(position);
-  const auto& segments = reader.line_segments;
+  const LineSegment* segments = reader.segments;
   size_t low = 0;
-  size_t high = segments.size();
+  size_t high = reader.segment_count;
   while (high - low > 1) {
     const size_t middle = low + (high - low) / 2;
     if (segments[middle].line_position <= position)
@@ -660,81 +810,22 @@ int64_t offset_in_line(const TokenReader& reader, int32_t line_position) {
   return segment.input_offset + static_cast<int64_t>(position - segment.line_position);
 }
 
-// Counts lines over an input fed in pieces, up to a target offset.
-struct PositionCounter {
-  int64_t target = 0;
-  int64_t seen = 0;
-  // Line ends before the target, and the offset just after the last of them.
-  int64_t line_ends = 0;
-  int64_t line_start = 0;
-  // The same over the whole input, for a target at or past its end.
-  int64_t all_line_ends = 0;
-  int64_t last_line_start = 0;
-  int64_t previous_line_start = 0;
-  char last = 0;
-  char before_last = 0;
-
-  void feed(const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-      if (data[i] != '\n') continue;
-      const int64_t at = seen + static_cast<int64_t>(i);
-      if (at < target) {
-        line_ends++;
-        line_start = at + 1;
-      }
-      all_line_ends++;
-      previous_line_start = last_line_start;
-      last_line_start = at + 1;
-    }
-    if (size >= 2) {
-      before_last = data[size - 2];
-    } else if (size == 1) {
-      before_last = last;
-    }
-    if (size > 0) last = data[size - 1];
-    seen += static_cast<int64_t>(size);
-  }
-
-  static int32_t clamp(int64_t value) {
-    return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
-  }
-
-  TextPosition finish() const {
-    if (target < seen) return {clamp(line_ends + 1), clamp(target - line_start + 1)};
-    if (seen == 0) return {1, 1};
-    if (last != '\n') return {clamp(all_line_ends + 1), clamp(seen - last_line_start + 1)};
-    // The input ends with a line end: its last line is the one that ends
-    // there, without the line end's bytes.
-    int64_t length = seen - 1 - previous_line_start;
-    if (length > 0 && before_last == '\r') length--;
-    return {clamp(all_line_ends), clamp(length + 1)};
-  }
-};
-
 }  // namespace
 
 int64_t last_token_offset(const TokenReader& reader) {
   if (reader.token_count == 0) return input_end_offset(reader);
   const int32_t index = reader.token_index > 0 ? reader.token_index - 1 : 0;
-  return offset_in_line(reader, reader.token_table[static_cast<size_t>(index)].line_position);
+  return offset_in_line(reader, reader.line_tokens[index].line_position);
 }
 
 int64_t next_token_offset(TokenReader& reader) {
-  if (reader.token_index >= reader.token_count && !read_token_line(reader))
+  if (reader.token_index >= reader.token_count && !load_line(reader))
     return input_end_offset(reader);
-  return offset_in_line(reader,
-                        reader.token_table[static_cast<size_t>(reader.token_index)].line_position);
+  return offset_in_line(reader, reader.line_tokens[reader.token_index].line_position);
 }
 
 int64_t input_end_offset(const TokenReader& reader) {
   return reader.block_offset + static_cast<int64_t>(reader.block_len);
-}
-
-TextPosition position_in_text(std::string_view text, int64_t offset) {
-  PositionCounter counter;
-  counter.target = offset;
-  counter.feed(text.data(), text.size());
-  return counter.finish();
 }
 
 TextPosition position_of_offset(const TokenReader& reader, int64_t offset) {

@@ -13,13 +13,8 @@
 #include "base/report.h"
 #include "scan/ascii_case.h"
 #include "scan/reading_context.h"
-
-enum TokenKind : int32_t {
-  token_none = 0,
-  token_word = 1,
-  token_integer = 2,
-  token_real = 3,
-};
+#include "scan/text_position.h"
+#include "scan/token_kinds.h"
 
 // Character classes before configure_token_reader: blank and tab separate,
 // the double quote quotes, "(" and ")" are tokens of their own.
@@ -33,33 +28,11 @@ constexpr size_t input_block_size = size_t{1} << 17;
 // The longest token text handed out; longer tokens are cut.
 constexpr size_t max_token_length = 1023;
 
-// A token of the current line: `length` characters at `text`, which points
-// into the line itself or, for a text joined from quoted pieces, into the
-// reader's token_chars (quote characters already removed). Valid until the
-// next line is read.
-struct Token {
-  const char* text = nullptr;
-  int32_t length = 0;
-  int32_t kind = token_word;
-  int32_t integer_value = 0;
-  float real_value = 0.0f;
-  // Where the token begins in the line (its opening quote, if it has one).
-  int32_t line_position = 0;
-};
-
 // A piece of a logical line copied from the input: the line's characters
 // from `line_position` on come from the input's bytes from `input_offset` on.
 struct LineSegment {
   size_t line_position = 0;
   int64_t input_offset = 0;
-};
-
-// A place in the input as an editor shows it: the physical line (every line
-// end counts, also one that a backslash joins) and the byte column, both
-// counted from 1.
-struct TextPosition {
-  int32_t line = 0;
-  int32_t column = 0;
 };
 
 // How split_line treats a character. char_stop marks the bytes that a line
@@ -77,10 +50,22 @@ enum CharClass : uint8_t {
   char_end,
 };
 
+// The reading of a file on a thread beside the caller, which hands its lines
+// over in batches (token_reader.cpp).
+struct ReadPipe;
+
 struct TokenReader {
   // Source: an open file, or an in-memory text (tests, fuzzing).
   std::FILE* source = nullptr;
   bool has_source = false;
+  // Set: a file is read and split into tokens on a thread beside the caller,
+  // when one can be had; the same lines and tokens come out either way. Kept
+  // across opening and closing.
+  bool may_read_beside = false;
+  // The batches from that thread, while it reads; null otherwise.
+  ReadPipe* pipe = nullptr;
+  // On the thread's own reader: the pipe its blocks go to.
+  ReadPipe* feeds = nullptr;
 
   std::string current_file_name;
   int32_t line_number = 0;
@@ -88,6 +73,7 @@ struct TokenReader {
   // Block buffer of raw input bytes; block_offset is the input offset of
   // the block's first byte.
   std::vector<char> block;
+  size_t block_size = input_block_size;  // bytes read at a time
   size_t block_pos = 0;
   size_t block_len = 0;
   int64_t block_offset = 0;
@@ -101,6 +87,16 @@ struct TokenReader {
   int64_t line_offset = 0;
   std::vector<LineSegment> line_segments;
   std::vector<Token> token_table;
+  // Where the current line's tokens begin in token_table (the reading
+  // thread's reader keeps a whole block's lines there), and the bytes of
+  // token_chars they use.
+  size_t token_base = 0;
+  size_t token_chars_used = 0;
+  // The current line's tokens and, for a logical line, its segments: in
+  // token_table and line_segments, or in a batch from the pipe.
+  const Token* line_tokens = nullptr;
+  const LineSegment* segments = nullptr;
+  size_t segment_count = 0;
   int32_t token_count = 0;
   int32_t token_index = 0;
   std::string token_chars;  // texts of the current line's tokens
@@ -151,9 +147,15 @@ int16_t open_token_reader(TokenReader& reader, const std::string& file_name, Rep
 // Reads from a text held in memory, under the given file name.
 void open_token_reader_on_text(TokenReader& reader, std::string text,
                                const std::string& file_name);
+// Sets the reader's characters; called before the first line is read.
 void configure_token_reader(TokenReader& reader, char quote_char, char comment_char,
                             std::string_view separators);
 void close_token_reader(TokenReader& reader);
+// Ends the reading of a file beside the caller, if one runs, for a reading
+// that has failed: the thread is stopped, and the reader keeps showing its
+// current line (tokens, offsets, line number) until it is closed. No line
+// comes after it.
+void stop_reading_beside(TokenReader& reader);
 
 // 0 with the token text in `text`; 1 at the end of input (kind token_none,
 // `text` left unchanged).
@@ -165,7 +167,7 @@ bool load_token_line(TokenReader& reader);
 // read.
 inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
   if (reader.token_index >= reader.token_count && !load_token_line(reader)) return 1;
-  const Token& token = reader.token_table[reader.token_index++];
+  const Token& token = reader.line_tokens[reader.token_index++];
   text = std::string_view(token.text, static_cast<size_t>(token.length));
   reader.kind = token.kind;
   reader.integer_value = token.integer_value;
@@ -202,8 +204,6 @@ int64_t input_end_offset(const TokenReader& reader);
 // input again from its start. An offset at or past the end gives the last
 // line and the column after its last character.
 TextPosition position_of_offset(const TokenReader& reader, int64_t offset);
-// The same over a text held in memory.
-TextPosition position_in_text(std::string_view text, int64_t offset);
 
 // Consumes up to and including the ")" closing the current list.
 // 0 on success, -1 when the input ends first.

@@ -8,6 +8,7 @@
 #include "design/design.h"
 #include "base/report.h"
 #include "reader/frame.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 #include "test_support.h"
 
@@ -111,3 +112,70 @@ TEST(ReadDesignFile, AnInputThatCannotBeReadAsAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo design with a long section of no interest before its library,
+// so that reading it takes many blocks of input.
+std::string long_design() {
+  const std::string demo = read_file(std::string(PROJECT_SOURCE_DIR) + "/examples/demo.pcb");
+  const size_t library = demo.find("(library");
+  std::string filler = "(extraData\n";
+  for (int i = 0; filler.size() < input_block_size * 6; ++i) {
+    const std::string n = std::to_string(i);
+    filler += "  (item " + n + " \"text " + n + "\" (pt 1.5 -2) x\"y" + n + "\")\r\n";
+    if (i % 97 == 0) filler += "  (joined " + n + " \\\n  " + n + ")\n# a comment\n";
+  }
+  filler += ")\n";
+  return demo.substr(0, library) + filler + demo.substr(library);
+}
+
+// All a reading of the design shows: its status, what it printed, the
+// failure record with its place, and the line number it stopped at.
+std::string design_reading(const std::string& name, bool beside) {
+  TokenReader tokens;
+  tokens.may_read_beside = beside;
+  DesignState design;
+  CapturedReport captured;
+  design.report = &captured.report;
+  const int16_t status = read_design_file(name, tokens, design, captured.report);
+  std::string shown = "status " + std::to_string(status) + "\n";
+  if (status != 0) {
+    report_read_failure(captured.report, tokens, name);
+    const ReadFailure& failure = tokens.context.failure;
+    shown += "failure " + std::to_string(failure.kind) + " at " + std::to_string(failure.offset);
+    for (const std::string& arg : failure.args) shown += " [" + arg + "]";
+    shown += "\nline " + std::to_string(tokens.line_number) + " last " +
+             std::to_string(last_token_offset(tokens)) + "\n";
+  }
+  return shown + captured.console_text();
+}
+
+}  // namespace
+
+TEST(ReadDesignFile, ReadingBesideFailsWhereReadingAloneFails) {
+  const std::string whole = long_design();
+  const size_t design_at = whole.find("(pcbDesign");
+  std::string bad_number = whole;
+  bad_number.replace(whole.find("(pt ", design_at), 4, "(pt x");
+  std::string stray_word = whole;
+  stray_word.insert(whole.find("(multiLayer", design_at), "stray ");
+  const struct {
+    const char* title;
+    std::string content;
+    int16_t status;
+  } cases[] = {
+      {"whole design", whole, 0},
+      {"ends inside the long section", whole.substr(0, input_block_size * 3 + 11), 1},
+      {"ends inside the design", whole.substr(0, design_at + 300), 1},
+      {"ends after a section's parenthesis", whole.substr(0, design_at + 1), 1},
+      {"a word for a number", bad_number, 1},
+      {"a word where an item opens", stray_word, 1},
+  };
+  for (const auto& c : cases) {
+    const std::string name = write_temp_file("long.pcb", c.content);
+    const std::string alone = design_reading(name, false);
+    EXPECT_EQ(design_reading(name, true), alone) << c.title;
+    EXPECT_EQ(alone.rfind("status " + std::to_string(c.status) + "\n", 0), 0u) << c.title;
+  }
+}

@@ -402,3 +402,197 @@ TEST(TokenReader, NextTokenOffsetLeavesTheTokenUnread) {
   EXPECT_EQ(buffer, "b");
   EXPECT_EQ(next_token_offset(reader), 6);
 }
+
+namespace {
+
+// Everything a reading of a file shows, one entry per token: its text, kind
+// and values, the line number and the token's offset. Every third token also
+// asks for the next token's offset, which may load the next line early. The
+// end of input and a few places found by reading the file again close it.
+struct ReadingTrace {
+  std::vector<std::string> steps;
+  bool piped = false;  // the lines came from a thread beside the test
+};
+
+std::string token_step(const TokenReader& reader, std::string_view text) {
+  char real[48];
+  std::snprintf(real, sizeof real, "%a", static_cast<double>(reader.real_value));
+  return std::string(text) + " |" + std::to_string(reader.kind) + " " +
+         std::to_string(reader.integer_value) + " " + real + " line " +
+         std::to_string(reader.line_number) + " at " + std::to_string(last_token_offset(reader));
+}
+
+std::string place_step(const TokenReader& reader, int64_t offset) {
+  const TextPosition at = position_of_offset(reader, offset);
+  return "place of " + std::to_string(offset) + ": " + std::to_string(at.line) + ":" +
+         std::to_string(at.column);
+}
+
+ReadingTrace trace_reading(const std::string& path, bool beside) {
+  ReadingTrace trace;
+  TokenReader reader;
+  reader.may_read_beside = beside;
+  Report report;
+  if (open_token_reader(reader, path, report) != 0) return trace;
+  configure_input_reader(reader);
+  trace.steps.push_back("start " + std::to_string(input_end_offset(reader)) + " " +
+                        std::to_string(last_token_offset(reader)));
+  std::string_view text;
+  for (size_t n = 0; next_token_view(reader, text) == 0; ++n) {
+    trace.piped = trace.piped || reader.pipe != nullptr;
+    trace.steps.push_back(token_step(reader, text));
+    if (n % 3 == 2) trace.steps.push_back("next " + std::to_string(next_token_offset(reader)));
+  }
+  trace.piped = trace.piped || reader.pipe != nullptr;
+  const int64_t end = input_end_offset(reader);
+  trace.steps.push_back("end: line " + std::to_string(reader.line_number) + " input " +
+                        std::to_string(end) + " last " +
+                        std::to_string(last_token_offset(reader)) + " next " +
+                        std::to_string(next_token_offset(reader)) + " kind " +
+                        std::to_string(reader.kind));
+  for (int64_t offset : {int64_t{0}, end / 3, end / 2, end - 1, end, end + 5})
+    trace.steps.push_back(place_step(reader, offset));
+  return trace;
+}
+
+// Reads the content from a file in one thread and with the thread beside,
+// and expects the same steps.
+void expect_same_reading(const std::string& title, const std::string& content) {
+  const std::string path = write_temp_file("pipe.pcb", content);
+  const ReadingTrace alone = trace_reading(path, false);
+  const ReadingTrace beside = trace_reading(path, true);
+  std::remove(path.c_str());
+  EXPECT_FALSE(alone.piped) << title;
+  EXPECT_TRUE(beside.piped) << title;
+  size_t same = 0;
+  while (same < alone.steps.size() && same < beside.steps.size() &&
+         alone.steps[same] == beside.steps[same])
+    ++same;
+  EXPECT_EQ(same, alone.steps.size()) << title << ": first difference at step " << same;
+  EXPECT_EQ(alone.steps.size(), beside.steps.size()) << title;
+  if (same < alone.steps.size() && same < beside.steps.size()) {
+    EXPECT_EQ(alone.steps[same], beside.steps[same]) << title;
+  }
+}
+
+// Lines of every kind the reader treats apart, in a random order: plain and
+// CR LF lines, joined lines, NUL bytes, quoted and joined texts, escapes,
+// comments and blank lines, long tokens, numbers of every form, bytes above
+// 0x7F; one line longer than several blocks somewhere among them. Each "@"
+// becomes a running number, so that no two joined texts are alike.
+std::string mixed_input(size_t size, uint32_t seed) {
+  const std::string pieces[] = {
+      "(pt 123 -45.5)\n",
+      "  (line (pt 1 2) (pt 3e2 4E-1) (width 8))\r\n",
+      "(text \"a b\"c@ \"d\\\"e@\" \"\" x\"\"y@)\n",
+      "(join \"a b\"c@ x\"\"y@ \"p\"\"q@\" \"@\")\n",
+      "(j 12\\\n34)\n",
+      "(j a\\\r\nb \\\n\\\n c)\r\n",
+      std::string("(n a\0b \"q\0r\")\n", 15),
+      "# comment \\ with a backslash\n",
+      "#\n",
+      "\n",
+      "   \t\n",
+      "\r\n",
+      std::string(1500, 'L') + " after\n",
+      "\"" + std::string(1100, 'q') + "\" y\n",
+      "99999999999 -2147483649 1.5e 0x10 +.5 -.e3 1e40 -0 007\n",
+      "\xe9t\xe9 \xff(\x80)\n",
+      "a\\b \\\\ c \\",
+      "\n\"open (x\n",
+      "p\\q r\r\ns\n",
+      "lone\rcr here\n",
+  };
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  std::string text;
+  bool long_line_placed = false;
+  while (text.size() < size) {
+    if (!long_line_placed && text.size() > size / 2) {
+      text += "(long " + std::string(input_block * 3 + 17, 'z') + " end)\n";
+      long_line_placed = true;
+    }
+    std::string piece = pieces[pick(random)];
+    for (size_t at = piece.find('@'); at != std::string::npos; at = piece.find('@'))
+      piece.replace(at, 1, std::to_string(text.size()));
+    text += piece;
+  }
+  return text + "last line without an end";
+}
+
+// A comment line that fills a block up to `keep` bytes before its end.
+std::string filler_before_block_end(size_t keep) {
+  std::string filler(input_block - keep, 'c');
+  filler.front() = '#';
+  filler.back() = '\n';
+  return filler;
+}
+
+}  // namespace
+
+TEST(TokenReader, ReadingBesideGivesTheSameLinesAsReadingAlone) {
+  std::string tiny_lines;
+  while (tiny_lines.size() < input_block * 6) tiny_lines += "(a)\n";
+  const struct {
+    const char* title;
+    std::string content;
+  } cases[] = {
+      {"mixed lines over many batches", mixed_input(input_block * 11, 1)},
+      {"mixed lines, other order", mixed_input(input_block * 7 + 99, 2)},
+      {"a short line per token", tiny_lines},
+      {"CR LF across the block end", filler_before_block_end(2) + "a\r\nb\n"},
+      {"backslash, then LF across the block end", filler_before_block_end(2) + "a\\\nb\n"},
+      {"token across the block end", filler_before_block_end(1) + "abc def\n"},
+      {"quoted text across the block end", filler_before_block_end(3) + "x\"a b\"y \"c\n"},
+      {"backslash as the last byte of a block", filler_before_block_end(2) + "a\\"},
+      {"a block of nothing but a comment", filler_before_block_end(0) + "a\n"},
+      {"empty file", ""},
+      {"only comments and blank lines", "# a\n\n#b\r\n"},
+      {"one line without a line end", "x y"},
+  };
+  for (const auto& c : cases) expect_same_reading(c.title, c.content);
+}
+
+TEST(TokenReader, ReadingBesideStopsWhenTheReaderCloses) {
+  const std::string content = mixed_input(input_block * 12, 3);
+  const std::string path = write_temp_file("stop.pcb", content);
+  Report report;
+  std::string_view text;
+  std::string first_token;
+  int32_t first_line = 0;
+  {
+    TokenReader alone;
+    ASSERT_EQ(open_token_reader(alone, path, report), 0);
+    configure_input_reader(alone);
+    ASSERT_EQ(next_token(alone, first_token), 0);
+    first_line = alone.line_number;
+  }
+  {
+    // Closed with the thread reading ahead, then opened again: the second
+    // reading starts afresh.
+    TokenReader reader;
+    reader.may_read_beside = true;
+    ASSERT_EQ(open_token_reader(reader, path, report), 0);
+    configure_input_reader(reader);
+    ASSERT_EQ(next_token_view(reader, text), 0);
+    EXPECT_NE(reader.pipe, nullptr);
+    close_token_reader(reader);
+    EXPECT_EQ(reader.pipe, nullptr);
+    EXPECT_EQ(reader.line_number, 0);
+    EXPECT_EQ(next_token_view(reader, text), 1);
+    ASSERT_EQ(open_token_reader(reader, path, report), 0);
+    configure_input_reader(reader);
+    ASSERT_EQ(next_token_view(reader, text), 0);
+    EXPECT_EQ(text, first_token);
+    EXPECT_EQ(reader.line_number, first_line);
+  }
+  {
+    // Dropped in the middle of the input, with full batches waiting.
+    TokenReader reader;
+    reader.may_read_beside = true;
+    ASSERT_EQ(open_token_reader(reader, path, report), 0);
+    configure_input_reader(reader);
+    for (int n = 0; n < 5000; ++n) ASSERT_EQ(next_token_view(reader, text), 0);
+  }
+  std::remove(path.c_str());
+}
