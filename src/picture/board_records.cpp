@@ -9,6 +9,7 @@
 // strictly in order.
 #include "picture/board_records.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <new>
@@ -209,14 +210,41 @@ bool chunk_full(size_t& count, size_t records_per_chunk) {
   return true;
 }
 
-// The drawn widths of a layer in the order they first appear, and whether it
-// has figures that are no strokes.
-std::vector<double> layer_widths(const Picture& picture, LayerRecords& records,
-                                 std::unordered_map<double, size_t>& width_index) {
-  std::vector<double> widths;
-  double last_width = 0.0;  // of the last stroke, once there is one
+// The chunks of one drawn width while the layer's span is walked.
+struct WidthPlan {
+  double width = 0.0;
+  StrokeElement element;
+  size_t count = 0;  // records in the last chunk, up to a full one
+  std::vector<BoardChunk> chunks;
+};
+
+void plan_stroke(WidthPlan& plan, const LayerRecords& records, const Shape& shape,
+                 size_t records_per_chunk) {
+  if (plan.count == 0) {
+    BoardChunk made;
+    made.kind = ChunkKind::strokes;
+    made.layer = records.layer;
+    made.width = plan.width;
+    made.first_shape = &shape;
+    made.start = plan.element;
+    plan.chunks.push_back(made);
+  }
+  pass_stroke(plan.element, shape);
+  plan.chunks.back().last_shape = &shape;
+  chunk_full(plan.count, records_per_chunk);
+}
+
+// The strokes of every width in one walk of the layer's span, each width's
+// chunks from its first stroke to its last. False, with nothing planned,
+// when the layer draws more widths than are drawn in place.
+bool plan_strokes_in_place(const Picture& picture, BoardPlan& plan, LayerRecords& records,
+                           size_t records_per_chunk) {
+  std::vector<WidthPlan> widths;
+  std::unordered_map<double, size_t> width_index;
+  size_t last = 0;  // the index of the last stroke's width, once there is one
+  bool too_many = false;
   for_each_wire(records.span.first, records.span.last, [&](const Shape& shape) {
-    if (shape.layer != records.layer->layer_number) return;
+    if (too_many || shape.layer != records.layer->layer_number) return;
     if (!is_stroke(shape)) {
       records.has_figures = true;
       return;
@@ -224,46 +252,43 @@ std::vector<double> layer_widths(const Picture& picture, LayerRecords& records,
     if (shape.first_point == nullptr) return;
     // Wires come in long runs of one width: a run is looked up once.
     const double width = drawn_line_width(picture, shape.width);
-    if (!widths.empty() && width == last_width) return;
-    last_width = width;
-    if (width_index.try_emplace(width, widths.size()).second) widths.push_back(width);
-  });
-  return widths;
-}
-
-// The strokes of one width, walking the layer's span of the wiring list.
-void plan_strokes_of_width(const Picture& picture, BoardPlan& plan, const LayerRecords& records,
-                           double width, size_t records_per_chunk) {
-  StrokeElement element;
-  size_t count = 0;
-  BoardChunk* chunk = nullptr;
-  for_each_wire(records.span.first, records.span.last, [&](const Shape& shape) {
-    if (!is_drawn_stroke(shape, records.layer) || drawn_line_width(picture, shape.width) != width)
-      return;
-    if (chunk == nullptr) {
-      BoardChunk made;
-      made.kind = ChunkKind::strokes;
-      made.layer = records.layer;
-      made.width = width;
-      made.first_shape = &shape;
-      made.start = element;
-      chunk = &plan.chunks.emplace_back(made);
+    if (widths.empty() || width != widths[last].width) {
+      auto [found, added] = width_index.try_emplace(width, widths.size());
+      if (added) {
+        if (widths.size() == widths_drawn_in_place) {
+          too_many = true;
+          return;
+        }
+        widths.push_back(WidthPlan{width, {}, 0, {}});
+      }
+      last = found->second;
     }
-    pass_stroke(element, shape);
-    chunk->last_shape = &shape;
-    if (chunk_full(count, records_per_chunk)) chunk = nullptr;
+    plan_stroke(widths[last], records, shape, records_per_chunk);
   });
-  plan.chunks.back().closes = true;
+  if (too_many) return false;
+  for (WidthPlan& width : widths) {
+    width.chunks.back().closes = true;
+    plan.chunks.insert(plan.chunks.end(), width.chunks.begin(), width.chunks.end());
+  }
+  return true;
 }
 
 // The strokes of every width, gathered by width in one walk.
-void plan_gathered_strokes(const Picture& picture, BoardPlan& plan, const LayerRecords& records,
-                           const std::unordered_map<double, size_t>& width_index,
+void plan_gathered_strokes(const Picture& picture, BoardPlan& plan, LayerRecords& records,
                            size_t records_per_chunk) {
-  std::vector<std::vector<const Shape*>> strokes(width_index.size());
+  std::vector<std::vector<const Shape*>> strokes;
+  std::unordered_map<double, size_t> width_index;
   for_each_wire(records.span.first, records.span.last, [&](const Shape& shape) {
-    if (is_drawn_stroke(shape, records.layer))
-      strokes[width_index.at(drawn_line_width(picture, shape.width))].push_back(&shape);
+    if (shape.layer != records.layer->layer_number) return;
+    if (!is_stroke(shape)) {
+      records.has_figures = true;
+      return;
+    }
+    if (shape.first_point == nullptr) return;
+    auto [found, added] =
+        width_index.try_emplace(drawn_line_width(picture, shape.width), strokes.size());
+    if (added) strokes.emplace_back();
+    strokes[found->second].push_back(&shape);
   });
   for (std::vector<const Shape*>& same_width : strokes) {
     const size_t gathered = plan.gathered.size();
@@ -291,14 +316,8 @@ void plan_wires(const Picture& picture, BoardPlan& plan, size_t records_per_chun
     auto found = picture.wires_by_layer.find(*layer);
     if (found == picture.wires_by_layer.end()) continue;
     LayerRecords records{*layer, found->second, false};
-    std::unordered_map<double, size_t> width_index;
-    const std::vector<double> widths = layer_widths(picture, records, width_index);
-    if (widths.size() > widths_drawn_in_place) {
-      plan_gathered_strokes(picture, plan, records, width_index, records_per_chunk);
-    } else {
-      for (double width : widths)
-        plan_strokes_of_width(picture, plan, records, width, records_per_chunk);
-    }
+    if (!plan_strokes_in_place(picture, plan, records, records_per_chunk))
+      plan_gathered_strokes(picture, plan, records, records_per_chunk);
     plan.layers.push_back(LayerPlan{records, plan.chunks.size()});
   }
 }
@@ -407,9 +426,9 @@ void write_layer_figures(Picture& picture, const LayerRecords& records) {
 // ---------------------------------------------------------------------------
 // The chunks on two threads.
 
-// Which chunks the side thread forms, in a repeating pattern: three of every
-// five, as the calling thread also hands every chunk on to the file.
-constexpr bool beside_pattern[] = {false, true, false, true, true};
+// Which chunks the side thread forms, in a repeating pattern: two of every
+// three, as the calling thread also hands every chunk on to the file.
+constexpr bool beside_pattern[] = {false, true, true};
 
 bool formed_beside(size_t chunk) {
   return beside_pattern[chunk % std::size(beside_pattern)];
