@@ -440,7 +440,7 @@ TEST_F(PictureTest, ChunksOfRecordsGiveTheSameBytesOnOneThreadOrTwo) {
                shape(shape_path, 1, i % 3 == 0 ? 4.0f : 6.0f, {{0, float(i)}, {9, float(i)}}));
   for (int i = 0; i < 300; ++i) {
     push_shape(design.wiring_shapes,
-               shape(shape_path, 3, float(1 + i % 11), {{float(i), 0}, {float(i), 7}}));
+               shape(shape_path, 3, float(7 + i % 11), {{float(i), 0}, {float(i), 7}}));
     if (i == 150) push_shape(design.wiring_shapes, shape(shape_polygon, 3, 0, {{1, 1}, {2, 1}, {2, 2}}));
   }
   push_shape(design.wiring_shapes, shape(shape_qarc, 1, 5, {{100, 0}, {0, 100}, {0, 0}}));
