@@ -183,15 +183,16 @@ struct BoardChunk {
   const BoardPad* end_pad = nullptr;
 };
 
-// The wires of one layer: its group holds the figures that are no strokes,
-// walked on the calling thread, then the chunks `chunk_begin` up to
-// `chunk_end`.
+// The wires of one layer and whether it has figures that are no strokes;
+// those are drawn one by one on the calling thread.
 struct LayerRecords {
   const Layer* layer = nullptr;
   WireSpan span;
   bool has_figures = false;
 };
 
+// A layer's group holds its figures, then its stroke chunks, which end
+// before chunk `chunk_end` of the plan.
 struct LayerPlan {
   LayerRecords records;
   size_t chunk_end = 0;
