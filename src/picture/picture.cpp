@@ -11,7 +11,7 @@
 // their control pictures and bytes 0x80-0xFF as the Latin-1 characters, all
 // as character references, so the file itself stays ASCII. This unit writes
 // the document; picture_geometry gathers what it shows from the design, and
-// svg_figures draws single shapes.
+// svg_figures draws single shapes, board_records the long runs of records.
 #include "picture/picture.h"
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/output_file.h"
+#include "picture/board_records.h"
 #include "picture/picture_geometry.h"
 #include "picture/svg_figures.h"
 #include "picture/svg_text.h"
@@ -114,11 +115,6 @@ void write_hatch(Picture& picture) {
   out.put("\"");
   put_attribute(picture, "stroke-width", step / 4.0);
   out.put("/></pattern>\n");
-}
-
-void put_index_id(TextOut& out, char kind, size_t index) {
-  out.put_char(kind);
-  out.put_int(static_cast<long long>(index));
 }
 
 // A shape of a style and the layer the style gives it for.
@@ -295,12 +291,6 @@ void write_boundary(Picture& picture) {
   out.put("\"/>\n");
 }
 
-void open_colour_group(Picture& picture, std::string_view colour) {
-  picture.out().put("<g");
-  put_text_attribute(picture.out(), "color", colour);
-  picture.out().put(">\n");
-}
-
 // Planes of every plane layer, the lower layers first: its plane shapes
 // with a net and, when it has one and a net of its own, the whole outline.
 void write_planes(Picture& picture) {
@@ -332,194 +322,7 @@ void write_keepouts(Picture& picture) {
   }
 }
 
-// The width a line is drawn with: its own, or -1 for a hairline.
-double drawn_line_width(const Picture& picture, float width) {
-  const double magnitude = std::fabs(static_cast<double>(width));
-  return std::isfinite(width) && magnitude >= picture.hairline ? magnitude : -1.0;
-}
-
-// Points of the subpaths of one path element at most (renderers limit the
-// length of an attribute as well).
-constexpr size_t points_per_stroke_element = 10000;
-
-// A layer with up to this many drawn widths has its strokes drawn by walking
-// the wiring list once per width, so that the drawing holds no copy of the
-// wires; one with more gathers its strokes by width first, so that the walks
-// stay few.
-constexpr size_t widths_drawn_in_place = 8;
-
-// The path element being filled with the subpaths of one drawn width.
-struct StrokeElement {
-  size_t points = 0;
-  bool open = false;
-};
-
-// Lines and quarter arcs of one layer and one drawn width go out as the
-// subpaths of few path elements: the same picture with far fewer elements,
-// which renderers limit for a whole file.
-void put_stroke(Picture& picture, StrokeElement& element, const Shape& shape) {
-  TextOut& out = picture.out();
-  if (element.open && element.points >= points_per_stroke_element) {
-    out.put("\"/>\n");
-    element = StrokeElement{};
-  }
-  if (element.open) {
-    out.put_char(' ');
-  } else {
-    out.put("<path class=\"ln\"");
-    put_line_width(picture, shape.width);
-    out.put(" d=\"");
-    element.open = true;
-  }
-  if (shape.kind == shape_qarc && qarc_has_centre(shape)) {
-    put_qarc_data(picture, shape);
-    element.points += point_count(shape);
-  } else {
-    element.points += put_path_data(picture, shape);
-  }
-}
-
-void close_strokes(Picture& picture, const StrokeElement& element) {
-  if (element.open) picture.out().put("\"/>\n");
-}
-
-bool is_stroke(const Shape& shape) {
-  return shape.kind == shape_path || shape.kind == shape_qarc;
-}
-
-// Calls visit on every wire from the first of the span to its last.
-template <class Visit>
-void for_each_in_span(const WireSpan& span, Visit&& visit) {
-  for (const Shape* shape = span.first; shape != nullptr; shape = shape->next) {
-    visit(*shape);
-    if (shape == span.last) return;
-  }
-}
-
-// Whether a wire is a stroke of the layer (one of wires_by_layer) that has a
-// point to draw.
-bool is_drawn_stroke(const Shape& shape, const Layer* layer) {
-  return shape.layer == layer->layer_number && is_stroke(shape) && shape.first_point != nullptr;
-}
-
-// The strokes of one width, walking the layer's span of the wiring list.
-void put_strokes_of_width(Picture& picture, const Layer* layer, const WireSpan& span,
-                          double width) {
-  StrokeElement element;
-  for_each_in_span(span, [&](const Shape& shape) {
-    if (is_drawn_stroke(shape, layer) && drawn_line_width(picture, shape.width) == width)
-      put_stroke(picture, element, shape);
-  });
-  close_strokes(picture, element);
-}
-
-// The strokes of every width, gathered by width in one walk.
-void put_gathered_strokes(Picture& picture, const Layer* layer, const WireSpan& span,
-                          const std::unordered_map<double, size_t>& width_index) {
-  std::vector<std::vector<const Shape*>> strokes(width_index.size());
-  for_each_in_span(span, [&](const Shape& shape) {
-    if (is_drawn_stroke(shape, layer))
-      strokes[width_index.at(drawn_line_width(picture, shape.width))].push_back(&shape);
-  });
-  for (const std::vector<const Shape*>& same_width : strokes) {
-    StrokeElement element;
-    for (const Shape* shape : same_width) put_stroke(picture, element, *shape);
-    close_strokes(picture, element);
-  }
-}
-
-// The wires of one layer (one of wires_by_layer) in list order: polygons one
-// by one, then lines and quarter arcs grouped by drawn width, the widths in
-// the order they first appear.
-void write_layer_wires(Picture& picture, const Layer* layer, const WireSpan& span) {
-  const FigureStyle style{Role::copper, {}, 0.0};
-  std::vector<double> widths;
-  std::unordered_map<double, size_t> width_index;
-  double last_width = 0.0;  // of the last stroke, once there is one
-  for_each_in_span(span, [&](const Shape& shape) {
-    if (shape.layer != layer->layer_number) return;
-    if (!is_stroke(shape)) {
-      put_figure(picture, shape, 0.0f, 0.0f, false, style);
-      return;
-    }
-    if (shape.first_point == nullptr) return;
-    // Wires come in long runs of one width: a run is looked up once.
-    const double width = drawn_line_width(picture, shape.width);
-    if (!widths.empty() && width == last_width) return;
-    last_width = width;
-    if (width_index.try_emplace(width, widths.size()).second) widths.push_back(width);
-  });
-  if (widths.size() > widths_drawn_in_place) {
-    put_gathered_strokes(picture, layer, span, width_index);
-    return;
-  }
-  for (double width : widths) put_strokes_of_width(picture, layer, span, width);
-}
-
-// Wires of the signal layers, the lower layers first.
-void write_wires(Picture& picture) {
-  for (auto layer = picture.copper.rbegin(); layer != picture.copper.rend(); ++layer) {
-    auto found = picture.wires_by_layer.find(*layer);
-    if (found == picture.wires_by_layer.end()) continue;
-    open_colour_group(picture, colour_of_layer(picture, *layer));
-    write_layer_wires(picture, *layer, found->second);
-    picture.out().put("</g>\n");
-  }
-}
-
-// A component: its image moved to its place, turned by its rotation and, on
-// the back, mirrored in x before that.
-void write_component(Picture& picture, const CompInst& instance, size_t image) {
-  TextOut& out = picture.out();
-  const bool back = instance.flipped != 0;
-  out.put("<use xlink:href=\"#");
-  put_index_id(out, 'i', image);
-  out.put(back ? "\" class=\"back\"" : "\" class=\"front\"");
-  out.put(" transform=\"translate(");
-  put_design_number(picture, instance.location.x);
-  out.put_char(' ');
-  put_design_number(picture, instance.location.y);
-  out.put_char(')');
-  const int16_t rotation = place_rotation(instance);
-  if (rotation != 0) {
-    out.put(" rotate(");
-    out.put_int(rotation);
-    out.put_char(')');
-  }
-  if (back) out.put(" scale(-1 1)");
-  out.put("\"><title>");
-  out.put(printed_name(picture, instance.name));
-  out.put("</title></use>\n");
-}
-
-// Back components first, so that the front ones lie on top.
-void write_components(Picture& picture) {
-  for (int back = 1; back >= 0; --back)
-    for (const CompInst* instance = picture.design.comp_insts; instance != nullptr;
-         instance = instance->next) {
-      if (instance->image == nullptr || instance->placed == 0) continue;
-      if ((instance->flipped != 0) != (back == 1)) continue;
-      auto found = picture.image_index.find(instance->image);
-      if (found != picture.image_index.end()) write_component(picture, *instance, found->second);
-    }
-}
-
-void write_vias(Picture& picture) {
-  TextOut& out = picture.out();
-  for (const BoardPad* pad = picture.design.board_pads; pad != nullptr; pad = pad->next) {
-    if (pad->style == nullptr) continue;
-    const Point origin;
-    const Point& position = pad->position != nullptr ? *pad->position : origin;
-    out.put("<use xlink:href=\"#");
-    put_index_id(out, 's', picture.padstack_index[pad->style]);
-    out.put(pad->kind == board_pad ? "\" class=\"fp\"" : "\" class=\"via\"");
-    out.put(" transform=\"translate(");
-    put_point(picture, position, false);
-    out.put(")\"/>\n");
-  }
-}
-
-void write_board(Picture& picture) {
+void write_board(Picture& picture, size_t records_per_chunk) {
   picture.out().put("<rect fill=\"#ffffff\"");
   put_attribute(picture, "x", picture.view_x);
   put_attribute(picture, "y", picture.view_y);
@@ -531,9 +334,7 @@ void write_board(Picture& picture) {
   write_planes(picture);
   write_boundary(picture);
   write_keepouts(picture);
-  write_wires(picture);
-  write_components(picture);
-  write_vias(picture);
+  write_board_records(picture, records_per_chunk);
   picture.out().put("</g>\n");
 }
 
@@ -593,7 +394,7 @@ void write_title_and_legend(Picture& picture) {
   }
 }
 
-void draw(Picture& picture, const Options& options) {
+void draw(Picture& picture, const Options& options, size_t records_per_chunk) {
   collect_layers(picture);
   collect_contents(picture);
   build_title(picture, options);
@@ -601,7 +402,7 @@ void draw(Picture& picture, const Options& options) {
   lay_out(picture);
   write_header(picture);
   write_defs(picture);
-  write_board(picture);
+  write_board(picture, records_per_chunk);
   write_title_and_legend(picture);
   picture.out().put("</svg>\n");
 }
@@ -612,11 +413,13 @@ void report_unwritable(Report& report, const std::string& name) {
 
 }  // namespace
 
-int16_t write_picture(const Options& options, DesignState& design, Report& report) {
+int16_t write_picture_in_chunks(const Options& options, DesignState& design, Report& report,
+                                size_t records_per_chunk) {
   const std::string name = options.svg_name.value_or("");
   Picture picture(design);
   picture.stream.profile = options.profile;
   picture.stream.decimals = resolution_decimals(design);
+  picture.stream.one_thread = options.one_thread;
   // The picture keeps line feeds alone on every system.
   ReplacingOutput output;
   if (!open_replacing_output(picture.out(), output, name, false)) {
@@ -624,10 +427,14 @@ int16_t write_picture(const Options& options, DesignState& design, Report& repor
     return 1;
   }
   report_text(report, "# Writing picture " + name + ".\n");
-  draw(picture, options);
+  draw(picture, options, records_per_chunk);
   if (!commit_replacing_output(picture.out(), output)) {
     report_unwritable(report, name);
     return 1;
   }
   return 0;
+}
+
+int16_t write_picture(const Options& options, DesignState& design, Report& report) {
+  return write_picture_in_chunks(options, design, report, picture_records_per_chunk);
 }

@@ -2,6 +2,7 @@
 // says, made from the database once the design file has been written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "design/design.h"
@@ -15,3 +16,7 @@
 // gives 1 after "# ERROR: cannot write picture %s." when the file cannot be
 // created or written.
 int16_t write_picture(const Options& options, DesignState& design, Report& report);
+// The same with the long runs of records (wires, components, vias) formed in
+// chunks of `records_per_chunk` records; the bytes do not depend on it.
+int16_t write_picture_in_chunks(const Options& options, DesignState& design, Report& report,
+                                size_t records_per_chunk);

@@ -50,10 +50,10 @@ struct PadstackDef {
   bool flipped;
 };
 
-struct Picture {
-  DesignState& design;
-  DesignStream stream;  // the SVG file; its quote buffer prints names
-
+// What one drawing has gathered from the design, apart from the design and
+// the stream it is written to: a copy of it lets a second stream form parts
+// of the same drawing.
+struct PictureState {
   // Layers.
   std::vector<const Layer*> copper;  // signal and plane layers in list order
   std::unordered_map<const Layer*, std::string_view> colours;
@@ -94,6 +94,11 @@ struct Picture {
 
   std::string title;  // escaped
   std::vector<LegendRow> legend;
+};
+
+struct Picture : PictureState {
+  DesignState& design;
+  DesignStream stream;  // the SVG file; its quote buffer prints names
 
   explicit Picture(DesignState& state) : design(state) {}
   TextOut& out() { return stream.out; }

@@ -304,3 +304,9 @@ void put_figure(Picture& picture, const Shape& shape, float ox, float oy, bool m
 // A shape the design file draws as a figure.
 bool is_figure(const Shape* shape) { return shape != nullptr && shape_has_figure(shape->kind); }
 
+
+void open_colour_group(Picture& picture, std::string_view colour) {
+  picture.out().put("<g");
+  put_text_attribute(picture.out(), "color", colour);
+  picture.out().put(">\n");
+}

@@ -65,3 +65,5 @@ void put_figure(Picture& picture, const Shape& shape, float ox, float oy, bool m
                 const FigureStyle& style);
 // A shape the design file draws as a figure.
 bool is_figure(const Shape* shape);
+// Opens a group whose elements inherit the colour.
+void open_colour_group(Picture& picture, std::string_view colour);

@@ -103,3 +103,8 @@ void put_text_attribute(TextOut& out, std::string_view name, std::string_view va
   out.put(value);
   out.put_char('"');
 }
+
+void put_index_id(TextOut& out, char kind, size_t index) {
+  out.put_char(kind);
+  out.put_int(static_cast<long long>(index));
+}

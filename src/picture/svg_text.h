@@ -23,3 +23,5 @@ size_t shown_length(std::string_view escaped);
 void put_layout_number(TextOut& out, double value);
 // ` name="value"`, the value as it is.
 void put_text_attribute(TextOut& out, std::string_view name, std::string_view value);
+// The id of a definition: its kind letter and its index.
+void put_index_id(TextOut& out, char kind, size_t index);

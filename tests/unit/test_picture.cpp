@@ -428,3 +428,50 @@ TEST_F(PictureTest, AFileThatCannotBeCreatedOrWrittenFails) {
 }
 
 }  // namespace
+
+// The wires, components and vias are formed in chunks, on a second thread
+// where one can be had: whatever the chunk size and the number of threads,
+// the picture has the same bytes. Top draws two interleaved widths in place
+// (one of them filling more than one path element), Bottom draws more widths
+// than are drawn in place and has a polygon among its wires.
+TEST_F(PictureTest, ChunksOfRecordsGiveTheSameBytesOnOneThreadOrTwo) {
+  for (int i = 0; i < 7800; ++i)  // 10400 points of width 6
+    push_shape(design.wiring_shapes,
+               shape(shape_path, 1, i % 3 == 0 ? 4.0f : 6.0f, {{0, float(i)}, {9, float(i)}}));
+  for (int i = 0; i < 300; ++i) {
+    push_shape(design.wiring_shapes,
+               shape(shape_path, 3, float(7 + i % 11), {{float(i), 0}, {float(i), 7}}));
+    if (i == 150) push_shape(design.wiring_shapes, shape(shape_polygon, 3, 0, {{1, 1}, {2, 1}, {2, 2}}));
+  }
+  push_shape(design.wiring_shapes, shape(shape_qarc, 1, 5, {{100, 0}, {0, 100}, {0, 0}}));
+  PadStyle* square = style("SQ", pad_style, {shape(shape_rect, 1, 20, {}, 20)});
+  PatternDef* pattern = new_pattern_def(design, "DIP");
+  pad(*pattern, 1, square, {15, 10});
+  Image* image = new_image(design, "DIP", new_comp_def(design, "CD"), pattern);
+  PadStyle* via = style("V1", via_style | in_via_list, {shape(shape_circle, all_signal_layers, 24, {})});
+  for (int i = 0; i < 40; ++i) {
+    place("U" + std::to_string(i), image, {float(10 * i), 20}, 0, i % 3 == 1);
+    add_board_pad(i % 4 == 0 ? board_pad : board_via, i % 4 == 0 ? square : via,
+                  {float(i), float(2 * i)}, gnd);
+  }
+  ASSERT_EQ(write_design_file(options, design, captured.report), 0) << captured.console_text();
+  auto picture_of = [&](bool one_thread, size_t records_per_chunk) {
+    options.one_thread = one_thread;
+    EXPECT_EQ(write_picture_in_chunks(options, design, captured.report, records_per_chunk), 0);
+    return read_file(*options.svg_name);
+  };
+  const std::string whole = picture_of(true, 1000000);
+  size_t elements_of_width_6 = 0;
+  for (size_t at = whole.find("stroke-width=\"6\" d="); at != std::string::npos;
+       at = whole.find("stroke-width=\"6\" d=", at + 1))
+    ++elements_of_width_6;
+  EXPECT_EQ(elements_of_width_6, 2u);
+  EXPECT_NE(whole.find("<g color=\"#1f77b4\">\n<polygon class=\"ar\" points=\"1 1 2 1 2 2\"/>"),
+            std::string::npos);
+  EXPECT_NE(whole.find("class=\"back\" transform=\"translate(10 20) scale(-1 1)\"><title>U1<"),
+            std::string::npos);
+  for (bool one_thread : {true, false})
+    for (size_t per_chunk : {1, 3, 7, 4096})
+      EXPECT_TRUE(picture_of(one_thread, per_chunk) == whole)
+          << "one thread: " << one_thread << ", records per chunk: " << per_chunk;
+}
