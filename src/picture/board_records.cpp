@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/slot_ring.h"
+#include "base/text_chunks.h"
 #include "picture/svg_figures.h"
 #include "picture/svg_text.h"
 #include "platform/platform.h"
@@ -435,16 +435,11 @@ bool formed_beside(size_t chunk) {
   return beside_pattern[chunk % std::size(beside_pattern)];
 }
 
-struct ChunkSlot {
-  std::string text;
-  bool out_of_memory = false;
-};
-
 // The side thread's drawing: a copy of the calling thread's state with a
 // stream of its own.
 struct SideDrawing {
   const BoardPlan& plan;
-  SlotRing<ChunkSlot> ring;
+  TextChunkRing ring;
   Picture picture;
 
   SideDrawing(const BoardPlan& board, const Picture& original)
@@ -455,43 +450,13 @@ struct SideDrawing {
   }
 };
 
-void form_chunk_into(SideDrawing& side, ChunkSlot& slot, const BoardChunk& chunk) {
-  slot.text.clear();
-  side.picture.out().collect_into(slot.text);
-  form_chunk(side.picture, side.plan, chunk);
-  side.picture.out().flush();
-}
-
-// The side thread's work: every chunk it forms goes into the next slot. A
-// memory shortage is handed on in the slot of the chunk it hit, where the
-// calling thread raises it again.
 void form_chunks_beside(void* data) {
   SideDrawing& side = *static_cast<SideDrawing*>(data);
-  for (size_t index = 0; index < side.plan.chunks.size(); ++index) {
-    if (!formed_beside(index)) continue;
-    ChunkSlot& slot = wait_for_empty_slot(side.ring);
-    if (slot_ring_stopped(side.ring)) return;
-    try {
-      form_chunk_into(side, slot, side.plan.chunks[index]);
-    } catch (const std::bad_alloc&) {
-      slot.out_of_memory = true;
-      pass_filled_slot(side.ring);
-      return;
-    }
-    pass_filled_slot(side.ring);
-  }
+  form_text_chunks(side.ring, side.plan.chunks.size(), formed_beside, side.picture.out(),
+                   [&side](size_t index) {
+                     form_chunk(side.picture, side.plan, side.plan.chunks[index]);
+                   });
 }
-
-// Stops and waits for the side thread on every way out of the records, a
-// memory shortage on the calling thread included.
-struct SideWorkGuard {
-  SideDrawing& side;
-  SideWork& work;
-  ~SideWorkGuard() {
-    stop_slot_ring(side.ring);
-    wait_for_side_work(work);
-  }
-};
 
 // Hands the chunks to the file in order: formed here, or taken from the
 // side thread when it has one.
@@ -508,10 +473,7 @@ void write_chunks_until(ChunkFeed& feed, size_t end) {
       form_chunk(feed.picture, feed.plan, feed.plan.chunks[feed.next]);
       continue;
     }
-    ChunkSlot& slot = wait_for_filled_slot(feed.side->ring);
-    if (slot.out_of_memory) throw std::bad_alloc();
-    feed.picture.out().put(slot.text);
-    give_back_slot(feed.side->ring);
+    put_text_chunk(feed.side->ring, feed.picture.out());
   }
 }
 
@@ -534,7 +496,7 @@ bool write_on_two_threads(Picture& picture, const BoardPlan& plan) {
   work.run = form_chunks_beside;
   work.data = &side;
   if (!start_side_work_beside(work)) return false;
-  SideWorkGuard guard{side, work};
+  TextChunkGuard guard{side.ring, work};
   ChunkFeed feed{picture, plan, &side};
   write_planned_records(feed);
   return true;

@@ -20,7 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/slot_ring.h"
+#include "base/text_chunks.h"
 #include "platform/platform.h"
 #include "writer/basic_profile.h"
 #include "writer/shapes.h"
@@ -289,57 +289,22 @@ bool formed_beside(size_t chunk) {
   return beside_pattern[chunk % std::size(beside_pattern)];
 }
 
-struct ChunkSlot {
-  std::string text;
-  bool out_of_memory = false;
-};
-
 struct SideFormatting {
   const WiringPlan& plan;
-  SlotRing<ChunkSlot> ring;
+  TextChunkRing ring;
   DesignStream stream;
   RunCaches caches;
 
   explicit SideFormatting(const WiringPlan& wiring) : plan(wiring) {}
 };
 
-void form_chunk_into(SideFormatting& side, ChunkSlot& slot, const WiringChunk& chunk) {
-  slot.text.clear();
-  side.stream.out.collect_into(slot.text);
-  write_chunk(side.stream, side.plan, side.caches, chunk);
-  side.stream.out.flush();
-}
-
-// The side thread's work: every chunk it forms goes into the next slot. A
-// memory shortage is handed on in the slot of the chunk it hit, where the
-// calling thread raises it again.
 void form_chunks_beside(void* data) {
   SideFormatting& side = *static_cast<SideFormatting*>(data);
-  for (size_t index = 0; index < side.plan.chunks.size(); ++index) {
-    if (!formed_beside(index)) continue;
-    ChunkSlot& slot = wait_for_empty_slot(side.ring);
-    if (slot_ring_stopped(side.ring)) return;
-    try {
-      form_chunk_into(side, slot, side.plan.chunks[index]);
-    } catch (const std::bad_alloc&) {
-      slot.out_of_memory = true;
-      pass_filled_slot(side.ring);
-      return;
-    }
-    pass_filled_slot(side.ring);
-  }
+  form_text_chunks(side.ring, side.plan.chunks.size(), formed_beside, side.stream.out,
+                   [&side](size_t index) {
+                     write_chunk(side.stream, side.plan, side.caches, side.plan.chunks[index]);
+                   });
 }
-
-// Stops and waits for the side thread on every way out of the section,
-// a memory shortage on the calling thread included.
-struct SideWorkGuard {
-  SideFormatting& side;
-  SideWork& work;
-  ~SideWorkGuard() {
-    stop_slot_ring(side.ring);
-    wait_for_side_work(work);
-  }
-};
 
 void write_chunks_in_one_thread(DesignStream& stream, const WiringPlan& plan) {
   RunCaches caches;
@@ -356,17 +321,14 @@ bool write_chunks_on_two_threads(DesignStream& stream, const WiringPlan& plan) {
   work.run = form_chunks_beside;
   work.data = &side;
   if (!start_side_work_beside(work)) return false;
-  SideWorkGuard guard{side, work};
+  TextChunkGuard guard{side.ring, work};
   RunCaches caches;
   for (size_t index = 0; index < plan.chunks.size(); ++index) {
     if (!formed_beside(index)) {
       write_chunk(stream, plan, caches, plan.chunks[index]);
       continue;
     }
-    ChunkSlot& slot = wait_for_filled_slot(side.ring);
-    if (slot.out_of_memory) throw std::bad_alloc();
-    stream.out.put(slot.text);
-    give_back_slot(side.ring);
+    put_text_chunk(side.ring, stream.out);
   }
   return true;
 }
