@@ -71,25 +71,6 @@ double leading_number(std::string_view text) {
   return negative ? -value : value;
 }
 
-constexpr std::string_view unit_words[] = {"mil", "mm", "in"};
-
-// The first letters of the unit words in either case: the token after a
-// number is rarely a unit, and its first byte mostly settles that.
-constexpr std::array<bool, 256> unit_word_starts = [] {
-  std::array<bool, 256> starts{};
-  for (std::string_view unit : unit_words) {
-    const char first = unit[0];
-    starts[static_cast<unsigned char>(first)] = true;
-    starts[static_cast<unsigned char>(first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first)] =
-        true;
-  }
-  return starts;
-}();
-
-inline bool may_be_unit_word(std::string_view word) {
-  return !word.empty() && unit_word_starts[static_cast<unsigned char>(word[0])];
-}
-
 }  // namespace
 
 bool is_unit_word(std::string_view word) {
@@ -135,12 +116,7 @@ void convert_to_file_units(const DesignState& design, std::string_view unit_word
   }
 }
 
-namespace {
-
-// A token of ten bytes or more, or one whose value is no finite float: its
-// whole part may have more digits than 32 bits hold, or its value is beyond
-// the range of a float.
-[[gnu::noinline]] bool long_number_out_of_range(std::string_view text, float value) {
+bool long_number_out_of_range(std::string_view text, float value) {
   if (!std::isfinite(value)) return true;
   if (text.size() < 10) return false;
   size_t at = 0;
@@ -154,6 +130,8 @@ namespace {
   const bool negative = text.find('-') < at;
   return whole > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) + (negative ? 1u : 0u);
 }
+
+namespace {
 
 // A number token whose whole part has more digits than 32 bits hold
 // (the token reader's values of it have wrapped), or whose value is beyond

@@ -393,6 +393,77 @@ TEST(Lines, PointsWidthAndNet) {
   EXPECT_NE(read_line_item(r.tokens, r.design, r.report, 1, line), 0);
 }
 
+// What reading one line item gave: its status, its points and width, the
+// failure recorded, and its net's name and the token that follows it.
+struct LineResult {
+  int16_t status = 0;
+  Points points;
+  float width = 0.0f;
+  ReasonKind failure = reason_none;
+  int64_t failure_offset = 0;
+  std::string next;
+};
+
+LineResult read_one_line_item(const std::string& text) {
+  // Entered after the keyword, as in a list: the item's line is loaded.
+  Reading r;
+  r.open("line " + text);
+  r.next();
+  Shape* line = nullptr;
+  LineResult result;
+  result.status = read_line_item(r.tokens, r.design, r.report, 1, line);
+  if (line != nullptr) {
+    result.points = points_of(line);
+    result.width = line->width;
+    // Nets of different readings differ; their names are compared instead.
+    if (line->net != nullptr) result.next = line->net->name + "|";
+  }
+  result.failure = r.tokens.context.failure.kind;
+  result.failure_offset = r.tokens.context.failure.offset;
+  result.next += r.next();
+  return result;
+}
+
+// The usual wire is taken in one look when the whole item is on one line;
+// split over lines it is read item by item. Both give the same line and the
+// same failures, at the same places, in every near miss of the usual form.
+TEST(Lines, UsualFormAndItemByItemReadTheSame) {
+  const std::string cases[] = {
+      "(pt 1 2) (pt 3 4) (width 8) (netNameRef \"GND\")) next",
+      "(PT -1.5 2e1) (Point 3 4) (WIDTH .5) (NETNAMEREF vcc)) next",
+      "(pt 1 2) (pt 3 4) (width 1 mm) (netNameRef \"GND\")) next",
+      "(pt 1 2) (pt 3 in) (width 8) (netNameRef \"GND\")) next",
+      "(pt 1 2) (pt 3 4) (width 8) (netNameRef \"NOPE\")) next",
+      "(pt 1 2) (pt 3 4) (width x) (netNameRef \"GND\")) next",
+      "(pt 1 2) (pt 3 4) (width 1e40) (netNameRef \"GND\")) next",
+      "(pt 1 2) (pt 99999999999 4) (width 8) (netNameRef \"GND\")) next",
+      "(pt 1 2) (pt 3 4) (width 8) (netNameRef \"GND\") (pt 5 6)) next",
+      "(pt 1 2) (pt 3 4) (width 8) (netNameRef \"GND\" x)) next",
+      "(pt 1 2) (pt 3 4) (style 8) (netNameRef \"GND\")) next",
+      "(pt 1 2) (pt 3 4) (width 8) (netNameRef \"GND\"))",
+  };
+  for (const std::string& text : cases) {
+    std::string split = text;
+    for (size_t at = split.find(") ("); at != std::string::npos; at = split.find(") (", at + 3))
+      split[at + 1] = '\n';
+    LineResult one_line = read_one_line_item(text);
+    LineResult item_by_item = read_one_line_item(split);
+    EXPECT_EQ(one_line.status, item_by_item.status) << text;
+    EXPECT_EQ(one_line.points, item_by_item.points) << text;
+    EXPECT_EQ(one_line.width, item_by_item.width) << text;
+    EXPECT_EQ(one_line.failure, item_by_item.failure) << text;
+    EXPECT_EQ(one_line.next, item_by_item.next) << text;
+    // Splitting keeps every byte in its place: failures point at the same
+    // byte.
+    EXPECT_EQ(one_line.failure_offset, item_by_item.failure_offset) << text;
+  }
+  const LineResult usual = read_one_line_item(cases[0]);
+  EXPECT_EQ(usual.points, (Points{{1, 2}, {3, 4}}));
+  EXPECT_EQ(usual.width, 8.0f);
+  EXPECT_EQ(usual.next, "GND|next");
+  EXPECT_EQ(read_one_line_item(cases[4]).failure, reason_not_defined);
+}
+
 TEST(Attributes, NameValueAndWhateverFollows) {
   struct Case {
     std::string text;
