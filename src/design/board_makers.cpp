@@ -58,6 +58,12 @@ Layer* find_layer_by_name(DesignState& design, std::string_view name) {
   return find_in(design.layer_by_key, name);
 }
 
+Layer* find_layer_by_number_unremembered(DesignState& design, int16_t number) {
+  build_layer_index(design);
+  auto found = design.layer_by_number.find(number);
+  return found == design.layer_by_number.end() ? nullptr : found->second;
+}
+
 Layer* find_layer_by_number(DesignState& design, int16_t number) {
   build_layer_index(design);
   if (design.last_layer_valid && design.last_layer_number == number) return design.last_layer;

@@ -17,6 +17,10 @@ struct DesignState;
 Layer* add_layer(DesignState& design, std::string_view name);
 Layer* find_layer_by_name(DesignState& design, std::string_view name);
 Layer* find_layer_by_number(DesignState& design, int16_t number);
+// The same lookup, leaving the remembered last lookup alone: once the index
+// is built (by any lookup), it only reads the design, so that writers on two
+// threads may use it at once.
+Layer* find_layer_by_number_unremembered(DesignState& design, int16_t number);
 
 // A new zero-filled point or shape owned by the design, linked nowhere.
 Point* new_point(DesignState& design, float x, float y);

@@ -57,8 +57,12 @@ Shape* shape_for_layer(DesignState& design, const PadStyle& style, int16_t layer
   });
 }
 
+// A via style that shares its name with a pad style is told apart by a
+// prefix. The pad styles are looked up without remembering the lookup, as the
+// name is asked by writers on two threads at once.
 std::string via_padstack_name(const DesignState& design, const PadStyle& style) {
-  if ((style.flags & via_style) && find_pad_style(design, style.lookup_name, pad_style) != nullptr)
+  if ((style.flags & via_style) &&
+      design.pad_style_by_name.find_quietly(style.lookup_name) != nullptr)
     return "QVRVIA_" + style.name;
   return style.name;
 }

@@ -36,6 +36,13 @@ class NameIndex {
     return found;
   }
 
+  // As find, leaving the remembered last lookup as it was: a lookup that
+  // only reads the index, for writers on two threads at once.
+  Record* find_quietly(std::string_view key) const {
+    if (used_ == 0) return nullptr;
+    return slots_[slot_of(key, Hash()(key))].record;
+  }
+
   // Where a lookup of the key begins (null while the index is empty), for a
   // caller to start loading it so that a lookup made a little later finds it
   // in the cache. The caller issues the prefetch: inside this function the

@@ -1,12 +1,22 @@
 // Writer of the network section: one entry per net with its wrapped pins
 // line, the power-fanout analysis against the plane layers of the net, the
 // net's rule lines, then the class and class_class entries.
+//
+// The net entries are written in chunks of consecutive nets; where a second
+// thread can be had it forms some chunks into buffers of its own while the
+// calling thread forms the others straight into the stream, and the buffers
+// go out in order. Each net is formed by one thread, and the lookups both
+// threads share are built before the second one starts, so the chunks only
+// read what the other thread may read too.
 #include "writer/network.h"
 
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/text_chunks.h"
+#include "platform/platform.h"
 #include "scan/ascii_case.h"
 #include "writer/basic_profile.h"
 #include "writer/rules.h"
@@ -192,8 +202,12 @@ bool needs_power_fanout(const DesignState& design, PinPadIndex& index, const Net
   return !planes.empty() && pad_needs_fanout(find_pin_pad(design, index, node), planes);
 }
 
-int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report,
-                       PinPadIndex& index, Net& net, bool& has_fanout_pin) {
+namespace {
+
+// The pins line of write_net_pins; on a memory shortage 1, with the size
+// asked for in `shortage`, for the caller to report.
+int16_t form_net_pins(DesignState& design, DesignStream& stream, PinPadIndex& index, Net& net,
+                      bool& has_fanout_pin, long long& shortage) {
   has_fanout_pin = false;
   const std::vector<int16_t> planes = plane_layers_of(design, net);
   write_token_list(stream, 1, "   (pins ");
@@ -222,7 +236,7 @@ int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report
     try {
       append_expose_pin(net.rules.expose_pins, quoted);
     } catch (const std::bad_alloc&) {
-      report_memory_shortage(report, expose_growth_size(net.rules.expose_pins, quoted.size()));
+      shortage = expose_growth_size(net.rules.expose_pins, quoted.size());
       return 1;
     }
     has_fanout_pin = true;
@@ -231,22 +245,159 @@ int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report
   return 0;
 }
 
-int16_t write_network_section(DesignState& design, DesignStream& stream, Report& report) {
+// One net entry; 1 on a memory shortage, as form_net_pins.
+int16_t form_net_entry(DesignState& design, DesignStream& stream, PinPadIndex& index, Net& net,
+                       long long& shortage) {
+  stream.out.put("  (net ");
+  stream.out.put(quote_name(stream, net.name));
+  stream.out.put("\n");
+  bool has_fanout_pin = false;
+  if (form_net_pins(design, stream, index, net, has_fanout_pin, shortage) != 0) return 1;
+  if (has_fanout_pin) stream.out.put("   (rule (power_fanout (order pin_cap_via)))\n");
+  write_rule_lines(design, stream, net.rules, RuleOwner::net);
+  stream.out.put("  )\n");
+  return 0;
+}
+
+// Consecutive nets of the list, from `first` up to `end`.
+struct NetChunk {
+  Net* first = nullptr;
+  Net* end = nullptr;
+};
+
+// A chunk of nets is some tens of kilobytes of text.
+constexpr size_t default_nets_per_chunk = 512;
+// Chunk buffers in flight between the threads.
+constexpr size_t chunk_slots = 4;
+
+std::vector<NetChunk> net_chunks(const DesignState& design, size_t nets_per_chunk) {
+  std::vector<NetChunk> chunks;
+  size_t count = 0;
+  for (Net* net = design.nets; net != nullptr; net = net->next) {
+    if (count == 0) chunks.push_back(NetChunk{net, nullptr});
+    if (++count == nets_per_chunk) {
+      chunks.back().end = net->next;
+      count = 0;
+    }
+  }
+  return chunks;
+}
+
+int16_t form_net_chunk(DesignState& design, DesignStream& stream, PinPadIndex& index,
+                       const NetChunk& chunk, long long& shortage) {
+  for (Net* net = chunk.first; net != chunk.end; net = net->next)
+    if (form_net_entry(design, stream, index, *net, shortage) != 0) return 1;
+  return 0;
+}
+
+int16_t write_net_chunks_in_one_thread(DesignState& design, DesignStream& stream,
+                                       const std::vector<NetChunk>& chunks, long long& shortage) {
+  PinPadIndex index;
+  for (const NetChunk& chunk : chunks)
+    if (form_net_chunk(design, stream, index, chunk, shortage) != 0) return 1;
+  return 0;
+}
+
+// The lookups that build themselves when first asked, built before a second
+// thread asks them too.
+void build_shared_lookups(DesignState& design) {
+  for (const PatternDef* pattern = design.pattern_defs; pattern != nullptr;
+       pattern = pattern->next)
+    find_pattern_pad(*pattern, 0);
+  for (const CompDef* comp_def = design.comp_defs; comp_def != nullptr;
+       comp_def = comp_def->next)
+    pin_name_for_pad(*comp_def, 0);
+  find_layer_by_number_unremembered(design, 0);
+}
+
+// Which chunks the side thread forms, in a repeating pattern: three of every
+// five, as the calling thread also hands every chunk on to the stream.
+constexpr bool beside_pattern[] = {false, true, false, true, true};
+
+bool formed_beside(size_t chunk) {
+  return beside_pattern[chunk % std::size(beside_pattern)];
+}
+
+struct SideNetwork {
+  DesignState& design;
+  const std::vector<NetChunk>& chunks;
+  TextChunkRing ring;
+  DesignStream stream;
+  PinPadIndex index;
+  // The size a memory shortage asked for, once the side has stopped on one.
+  long long shortage = 0;
+
+  SideNetwork(DesignState& board, const std::vector<NetChunk>& net_chunks)
+      : design(board), chunks(net_chunks) {}
+};
+
+void form_net_chunks_beside(void* data) {
+  SideNetwork& side = *static_cast<SideNetwork*>(data);
+  form_text_chunks(side.ring, side.chunks.size(), formed_beside, side.stream.out,
+                   [&side](size_t index) {
+                     return form_net_chunk(side.design, side.stream, side.index,
+                                           side.chunks[index], side.shortage) == 0;
+                   });
+}
+
+// 2 when no second thread can be had: nothing is written then.
+int16_t write_net_chunks_on_two_threads(DesignState& design, DesignStream& stream,
+                                        const std::vector<NetChunk>& chunks,
+                                        long long& shortage) {
+  build_shared_lookups(design);
+  SideNetwork side(design, chunks);
+  side.stream.profile = stream.profile;
+  side.stream.decimals = stream.decimals;
+  if (!open_slot_ring(side.ring, chunk_slots)) return 2;
+  SideWork work;
+  work.run = form_net_chunks_beside;
+  work.data = &side;
+  if (!start_side_work_beside(work)) return 2;
+  TextChunkGuard guard{side.ring, work};
+  PinPadIndex index;
+  for (size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+    if (!formed_beside(chunk)) {
+      if (form_net_chunk(design, stream, index, chunks[chunk], shortage) != 0) return 1;
+      continue;
+    }
+    if (!put_text_chunk(side.ring, stream.out)) {
+      shortage = side.shortage;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int16_t write_net_pins(DesignState& design, DesignStream& stream, Report& report,
+                       PinPadIndex& index, Net& net, bool& has_fanout_pin) {
+  long long shortage = 0;
+  if (form_net_pins(design, stream, index, net, has_fanout_pin, shortage) == 0) return 0;
+  report_memory_shortage(report, shortage);
+  return 1;
+}
+
+int16_t write_network_section_in_chunks(DesignState& design, DesignStream& stream,
+                                        Report& report, size_t nets_per_chunk) {
   report_text(report, "# Writing network section.\n");
   stream.out.put(" (network \n");
-  PinPadIndex index;
-  for (Net* net = design.nets; net != nullptr; net = net->next) {
-    stream.out.put("  (net ");
-    stream.out.put(quote_name(stream, net->name));
-    stream.out.put("\n");
-    bool has_fanout_pin = false;
-    if (write_net_pins(design, stream, report, index, *net, has_fanout_pin) != 0) return 1;
-    if (has_fanout_pin) stream.out.put("   (rule (power_fanout (order pin_cap_via)))\n");
-    write_rule_lines(design, stream, net->rules, RuleOwner::net);
-    stream.out.put("  )\n");
+  const std::vector<NetChunk> chunks = net_chunks(design, nets_per_chunk);
+  long long shortage = 0;
+  int16_t status = 2;
+  if (!stream.one_thread && chunks.size() > 1)
+    status = write_net_chunks_on_two_threads(design, stream, chunks, shortage);
+  if (status == 2) status = write_net_chunks_in_one_thread(design, stream, chunks, shortage);
+  if (status != 0) {
+    report_memory_shortage(report, shortage);
+    return 1;
   }
   write_class_entries(design, stream);
   write_class_pair_entries(design, stream);
   stream.out.put(" )\n");
   return 0;
+}
+
+int16_t write_network_section(DesignState& design, DesignStream& stream, Report& report) {
+  return write_network_section_in_chunks(design, stream, report, default_nets_per_chunk);
 }

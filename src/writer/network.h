@@ -12,6 +12,11 @@
 #include "writer/design_stream.h"
 
 int16_t write_network_section(DesignState& design, DesignStream& stream, Report& report);
+// The same with the net entries in chunks of the given number of nets, on
+// two threads where a second one can be had and the stream does not keep to
+// one: the same bytes either way.
+int16_t write_network_section_in_chunks(DesignState& design, DesignStream& stream,
+                                        Report& report, size_t nets_per_chunk);
 
 // Pad numbers by pin name for the component definitions met while writing the
 // nets, each built once from its pin map: for every pin name (compared

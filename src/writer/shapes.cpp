@@ -236,7 +236,7 @@ bool style_has_copper(DesignState& design, const PadStyle& style) {
     if (shape == nullptr) {
       // The fallback goes by the type of the layer the number names, as
       // shape_for_layer takes it.
-      const Layer* numbered = find_layer_by_number(design, layer->layer_number);
+      const Layer* numbered = find_layer_by_number_unremembered(design, layer->layer_number);
       if (numbered == nullptr) continue;
       if (numbered->layer_type == type_signal) shape = signal_fallback;
       if (numbered->layer_type == type_plane) shape = plane_fallback;

@@ -333,4 +333,82 @@ TEST_F(NetworkTest, LargePartWithManyFanoutPins) {
   EXPECT_EQ(expose.substr(expose.size() - 6), " U1-p1");
 }
 
+// A board of many nets over parts with and without copper on a plane, with
+// names the writing rewrites, via rules and classes, written in chunks of a
+// few nets: on two threads (where the system gives a second one) and in one
+// the bytes and what the writing leaves in the nets are those of one chunk
+// written in one thread.
+struct ChunkedNetwork {
+  int16_t status = 0;
+  std::string output;
+  std::vector<std::string> net_names;
+  std::vector<std::string> expose_pins;
+  bool operator==(const ChunkedNetwork&) const = default;
+};
+
+ChunkedNetwork write_chunked_network(OutputProfile profile, bool one_thread, size_t per_chunk) {
+  RunReport run;
+  Board board(run.run_report);
+  PadStyle* smd = board.style("SMD", {{1, shape_rect}});
+  PadStyle* through = board.style("THRU", {{all_plane_layers, shape_circle}});
+  PadStyle* bare = board.style("BARE", {});
+  PadStyle* via = new_pad_style(board.design, "V 1", via_style | padstack_wanted);
+  Shape* via_copper = new_shape(board.design);
+  via_copper->layer = 1;
+  via_copper->kind = shape_circle;
+  via_copper->width = 10;
+  via->shapes = via_copper;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = i % 2 == 0 ? "U" + std::to_string(i) : "R 'x" + std::to_string(i);
+    board.part(name.c_str(), {{"1", 1, smd}, {"2", 2, through}, {"3", 3, bare}});
+  }
+  std::vector<Net*> nets;
+  for (int i = 0; i < 23; ++i) {
+    const std::string name = i % 4 == 1 ? "SIG " + std::to_string(i) : "N(" + std::to_string(i) + ")";
+    Net* net = new_net(board.design, name);
+    for (int j = 0; j < i % 5 + 1; ++j) {
+      const int part = (i + j) % 6;
+      board.node(net, part % 2 == 0 ? "U" + std::to_string(part) : "R 'x" + std::to_string(part),
+                 std::to_string(j % 3 + 1));
+    }
+    if (i % 3 == 0) net->rules.use_via = via;
+    if (i % 7 == 0) net->rules.expose_pins = "X-1";
+    nets.push_back(net);
+  }
+  board.plane_layer("Power", 2, nets[3]);
+  board.plane_layer("Ground", 3, nets[8]);
+  NetClass* net_class = new_net_class(board.design, "ALL");
+  add_class_member(board.design, net_class, &nets[1]->name);
+  WrittenFiles files = write_to_files([&](DesignStream& stream, Report& report) {
+    stream.profile = profile;
+    stream.one_thread = one_thread;
+    return write_network_section_in_chunks(board.design, stream, report, per_chunk);
+  });
+  ChunkedNetwork result{files.status, std::move(files.output), {}, {}};
+  for (const Net* net : nets) {
+    result.net_names.push_back(net->name);
+    result.expose_pins.push_back(net->rules.expose_pins.value_or("-"));
+  }
+  return result;
+}
+
+TEST(ChunkedNetwork, SameBytesAndNetsOnTwoThreadsAndInOne) {
+  for (OutputProfile profile : {OutputProfile::quorvane, OutputProfile::basic}) {
+    SCOPED_TRACE(static_cast<int>(profile));
+    const ChunkedNetwork whole = write_chunked_network(profile, true, 1000000);
+    ASSERT_EQ(whole.status, 0);
+    for (size_t per_chunk : {size_t{1}, size_t{2}, size_t{5}}) {
+      SCOPED_TRACE(per_chunk);
+      EXPECT_EQ(write_chunked_network(profile, false, per_chunk), whole);
+      EXPECT_EQ(write_chunked_network(profile, true, per_chunk), whole);
+    }
+    const bool basic = profile == OutputProfile::basic;
+    EXPECT_EQ(whole.net_names[1], basic ? "SIG 1" : "SIG\x1f" "1");
+    // Basic routers read no circuit lines of a net.
+    EXPECT_EQ(whole.output.find("use_via") != std::string::npos, !basic);
+    EXPECT_NE(whole.output.find("power_fanout"), std::string::npos);
+    EXPECT_NE(whole.expose_pins[3], "-");
+  }
+}
+
 }  // namespace
