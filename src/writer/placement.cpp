@@ -10,6 +10,7 @@
 // image and component is formed by one thread; the design is only read.
 #include "writer/placement.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <cmath>
