@@ -10,6 +10,11 @@
 #include "writer/design_stream.h"
 
 int16_t write_placement_section(DesignState& design, DesignStream& stream, Report& report);
+// The same in chunks of the given number of steps (an image's head, a
+// component, an image's end), on two threads where a second one can be had
+// and the stream does not keep to one: the same bytes either way.
+int16_t write_placement_section_in_chunks(DesignState& design, DesignStream& stream,
+                                          Report& report, size_t steps_per_chunk);
 
 // The parts of one component's entry, written from its attributes.
 int16_t write_place_rules(const DesignState& design, DesignStream& stream,

@@ -381,4 +381,70 @@ TEST(PlacementValues, PartTypeValue) {
     EXPECT_EQ(part_type_value(value), type) << value.value_or("(none)");
 }
 
+// Many components over a few images, with names the writing rewrites and
+// attributes of every kind, written in chunks of a few steps: on two threads
+// (where the system gives a second one) and in one the bytes and the names
+// left in the design are those of one chunk written in one thread.
+struct ChunkedPlacement {
+  int16_t status = 0;
+  std::string output;
+  std::vector<std::string> names;
+  bool operator==(const ChunkedPlacement&) const = default;
+};
+
+ChunkedPlacement write_chunked_placement(OutputProfile profile, bool one_thread,
+                                         size_t per_chunk) {
+  DesignState design;
+  design.file_units = "mm";
+  std::vector<Image*> images;
+  for (const char* name : {"DIP 8", "it's", "R(0805)", "EMPTY"})
+    images.push_back(new_image(design, name, nullptr, nullptr));
+  std::vector<CompInst*> instances;
+  const char* attributes[][2] = {{"LOCK_POSITION", "on"},    {"ComponentHeight", "2.5 mm"},
+                                 {"PERMIT_SIDE", "front"},   {"PROPERTY_TYPE", "ic"},
+                                 {"PERMIT_ORIENT", "0 90"},  {"PROPERTY_POWER_DIS", "0.5"}};
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = (i % 3 == 0 ? "U " : "R") + std::to_string(i);
+    CompInst* made = new_comp_inst(design, name);
+    made->image = images[static_cast<size_t>(i % 3)];
+    made->placed = i % 7 == 6 ? 0 : 1;
+    made->location = Point{static_cast<float>(i) * 1.5f, -static_cast<float>(i) / 3.0f, nullptr};
+    made->rotation = static_cast<float>((i * 45) % 360);
+    made->flipped = i % 4 == 0 ? 1 : 0;
+    for (int a = 0; a < i % 4; ++a) {
+      Attribute* attribute = new_attribute(design, made->attrs);
+      attribute->name = attributes[(i + a) % 6][0];
+      attribute->value = std::string(attributes[(i + a) % 6][1]);
+    }
+    instances.push_back(made);
+  }
+  WrittenFiles files = write_to_files([&](DesignStream& stream, Report& report) {
+    stream.profile = profile;
+    stream.decimals = 3;
+    stream.one_thread = one_thread;
+    return write_placement_section_in_chunks(design, stream, report, per_chunk);
+  });
+  ChunkedPlacement result{files.status, std::move(files.output), {}};
+  for (const Image* image : images) result.names.push_back(image->name);
+  for (const CompInst* made : instances) result.names.push_back(made->name);
+  return result;
+}
+
+TEST(ChunkedPlacement, SameBytesAndNamesOnTwoThreadsAndInOne) {
+  for (OutputProfile profile : {OutputProfile::quorvane, OutputProfile::basic}) {
+    SCOPED_TRACE(static_cast<int>(profile));
+    const ChunkedPlacement whole = write_chunked_placement(profile, true, 1000000);
+    ASSERT_EQ(whole.status, 0);
+    for (size_t per_chunk : {size_t{1}, size_t{2}, size_t{7}}) {
+      SCOPED_TRACE(per_chunk);
+      EXPECT_EQ(write_chunked_placement(profile, false, per_chunk), whole);
+      EXPECT_EQ(write_chunked_placement(profile, true, per_chunk), whole);
+    }
+    const bool basic = profile == OutputProfile::basic;
+    EXPECT_EQ(whole.names[0], basic ? "DIP 8" : "DIP\x1f" "8");
+    EXPECT_NE(whole.output.find("(component EMPTY\n  )\n"), std::string::npos);
+    EXPECT_NE(whole.output.find("(lock_type position)"), std::string::npos);
+  }
+}
+
 }  // namespace
