@@ -2,24 +2,21 @@
 // line, the power-fanout analysis against the plane layers of the net, the
 // net's rule lines, then the class and class_class entries.
 //
-// The net entries are written in chunks of consecutive nets; where a second
-// thread can be had it forms some chunks into buffers of its own while the
-// calling thread forms the others straight into the stream, and the buffers
-// go out in order. Each net is formed by one thread, and the lookups both
+// The net entries are written in chunks of consecutive nets, formed on two
+// threads where a second one can be had (writer/section_chunks.h). Each net
+// is formed by one thread, and the lookups both
 // threads share are built before the second one starts, so the chunks only
 // read what the other thread may read too.
 #include "writer/network.h"
 
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "base/text_chunks.h"
-#include "platform/platform.h"
 #include "scan/ascii_case.h"
 #include "writer/basic_profile.h"
 #include "writer/rules.h"
+#include "writer/section_chunks.h"
 #include "writer/shapes.h"
 
 namespace {
@@ -267,8 +264,6 @@ struct NetChunk {
 
 // A chunk of nets is some tens of kilobytes of text.
 constexpr size_t default_nets_per_chunk = 512;
-// Chunk buffers in flight between the threads.
-constexpr size_t chunk_slots = 4;
 
 std::vector<NetChunk> net_chunks(const DesignState& design, size_t nets_per_chunk) {
   std::vector<NetChunk> chunks;
@@ -290,14 +285,6 @@ int16_t form_net_chunk(DesignState& design, DesignStream& stream, PinPadIndex& i
   return 0;
 }
 
-int16_t write_net_chunks_in_one_thread(DesignState& design, DesignStream& stream,
-                                       const std::vector<NetChunk>& chunks, long long& shortage) {
-  PinPadIndex index;
-  for (const NetChunk& chunk : chunks)
-    if (form_net_chunk(design, stream, index, chunk, shortage) != 0) return 1;
-  return 0;
-}
-
 // The lookups that build themselves when first asked, built before a second
 // thread asks them too.
 void build_shared_lookups(DesignState& design) {
@@ -308,64 +295,6 @@ void build_shared_lookups(DesignState& design) {
        comp_def = comp_def->next)
     pin_name_for_pad(*comp_def, 0);
   find_layer_by_number_unremembered(design, 0);
-}
-
-// Which chunks the side thread forms, in a repeating pattern: three of every
-// five, as the calling thread also hands every chunk on to the stream.
-constexpr bool beside_pattern[] = {false, true, false, true, true};
-
-bool formed_beside(size_t chunk) {
-  return beside_pattern[chunk % std::size(beside_pattern)];
-}
-
-struct SideNetwork {
-  DesignState& design;
-  const std::vector<NetChunk>& chunks;
-  TextChunkRing ring;
-  DesignStream stream;
-  PinPadIndex index;
-  // The size a memory shortage asked for, once the side has stopped on one.
-  long long shortage = 0;
-
-  SideNetwork(DesignState& board, const std::vector<NetChunk>& net_chunks)
-      : design(board), chunks(net_chunks) {}
-};
-
-void form_net_chunks_beside(void* data) {
-  SideNetwork& side = *static_cast<SideNetwork*>(data);
-  form_text_chunks(side.ring, side.chunks.size(), formed_beside, side.stream.out,
-                   [&side](size_t index) {
-                     return form_net_chunk(side.design, side.stream, side.index,
-                                           side.chunks[index], side.shortage) == 0;
-                   });
-}
-
-// 2 when no second thread can be had: nothing is written then.
-int16_t write_net_chunks_on_two_threads(DesignState& design, DesignStream& stream,
-                                        const std::vector<NetChunk>& chunks,
-                                        long long& shortage) {
-  build_shared_lookups(design);
-  SideNetwork side(design, chunks);
-  side.stream.profile = stream.profile;
-  side.stream.decimals = stream.decimals;
-  if (!open_slot_ring(side.ring, chunk_slots)) return 2;
-  SideWork work;
-  work.run = form_net_chunks_beside;
-  work.data = &side;
-  if (!start_side_work_beside(work)) return 2;
-  TextChunkGuard guard{side.ring, work};
-  PinPadIndex index;
-  for (size_t chunk = 0; chunk < chunks.size(); ++chunk) {
-    if (!formed_beside(chunk)) {
-      if (form_net_chunk(design, stream, index, chunks[chunk], shortage) != 0) return 1;
-      continue;
-    }
-    if (!put_text_chunk(side.ring, stream.out)) {
-      shortage = side.shortage;
-      return 1;
-    }
-  }
-  return 0;
 }
 
 }  // namespace
@@ -383,13 +312,22 @@ int16_t write_network_section_in_chunks(DesignState& design, DesignStream& strea
   report_text(report, "# Writing network section.\n");
   stream.out.put(" (network \n");
   const std::vector<NetChunk> chunks = net_chunks(design, nets_per_chunk);
-  long long shortage = 0;
-  int16_t status = 2;
-  if (!stream.one_thread && chunks.size() > 1)
-    status = write_net_chunks_on_two_threads(design, stream, chunks, shortage);
-  if (status == 2) status = write_net_chunks_in_one_thread(design, stream, chunks, shortage);
-  if (status != 0) {
-    report_memory_shortage(report, shortage);
+  if (!stream.one_thread && chunks.size() > 1) build_shared_lookups(design);
+  // What each thread keeps of its own: its lookups of pins, and the size a
+  // memory shortage asked for when it stopped on one.
+  PinPadIndex indexes[2];
+  long long shortages[2] = {0, 0};
+  bool failed[2] = {false, false};
+  auto form = [&](DesignStream& out, size_t chunk, int thread) -> int16_t {
+    if (form_net_chunk(design, out, indexes[thread], chunks[chunk], shortages[thread]) == 0)
+      return 0;
+    failed[thread] = true;
+    return 1;
+  };
+  if (form_section_chunks(stream, chunks.size(), form) != 0) {
+    // The calling thread stops at the first chunk that failed, in order: its
+    // own, or one the side handed over incomplete.
+    report_memory_shortage(report, failed[0] ? shortages[0] : shortages[1]);
     return 1;
   }
   write_class_entries(design, stream);

@@ -4,15 +4,13 @@
 // turn attribute values into the output's words and numbers.
 //
 // The section is written as a run of steps (an image's head, one component,
-// an image's end) cut into chunks; where a second thread can be had it forms
-// some chunks into buffers of its own while the calling thread forms the
-// others straight into the stream, and the buffers go out in order. Each
-// image and component is formed by one thread; the design is only read.
+// an image's end) cut into chunks, formed on two threads where a second one
+// can be had (writer/section_chunks.h). Each image and component is formed
+// by one thread; the design is only read.
 #include "writer/placement.h"
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -22,12 +20,11 @@
 #include <vector>
 
 #include "base/blank_separated.h"
-#include "base/text_chunks.h"
-#include "platform/platform.h"
 #include "scan/ascii_case.h"
 #include "scan/float_narrowing.h"
 #include "scan/numbers.h"
 #include "writer/basic_profile.h"
+#include "writer/section_chunks.h"
 
 namespace {
 
@@ -404,8 +401,6 @@ struct PlacementChunk {
 };
 
 constexpr size_t default_steps_per_chunk = 2048;
-// Chunk buffers in flight between the threads.
-constexpr size_t chunk_slots = 4;
 
 std::vector<PlacementChunk> placement_chunks(size_t steps, size_t steps_per_chunk) {
   std::vector<PlacementChunk> chunks;
@@ -422,66 +417,6 @@ int16_t write_placement_chunk(DesignState& design, DesignStream& stream,
   return 0;
 }
 
-int16_t write_placement_in_one_thread(DesignState& design, DesignStream& stream,
-                                      const std::vector<PlacementStep>& steps,
-                                      const std::vector<PlacementChunk>& chunks) {
-  for (const PlacementChunk& chunk : chunks)
-    if (write_placement_chunk(design, stream, steps, chunk) != 0) return 1;
-  return 0;
-}
-
-// Which chunks the side thread forms, in a repeating pattern: three of every
-// five, as the calling thread also hands every chunk on to the stream.
-constexpr bool beside_pattern[] = {false, true, false, true, true};
-
-bool formed_beside(size_t chunk) {
-  return beside_pattern[chunk % std::size(beside_pattern)];
-}
-
-struct SidePlacement {
-  DesignState& design;
-  const std::vector<PlacementStep>& steps;
-  const std::vector<PlacementChunk>& chunks;
-  TextChunkRing ring;
-  DesignStream stream;
-
-  SidePlacement(DesignState& board, const std::vector<PlacementStep>& all_steps,
-                const std::vector<PlacementChunk>& all_chunks)
-      : design(board), steps(all_steps), chunks(all_chunks) {}
-};
-
-void form_placement_chunks_beside(void* data) {
-  SidePlacement& side = *static_cast<SidePlacement*>(data);
-  form_text_chunks(side.ring, side.chunks.size(), formed_beside, side.stream.out,
-                   [&side](size_t index) {
-                     return write_placement_chunk(side.design, side.stream, side.steps,
-                                                  side.chunks[index]) == 0;
-                   });
-}
-
-// 2 when no second thread can be had: nothing is written then.
-int16_t write_placement_on_two_threads(DesignState& design, DesignStream& stream,
-                                       const std::vector<PlacementStep>& steps,
-                                       const std::vector<PlacementChunk>& chunks) {
-  SidePlacement side(design, steps, chunks);
-  side.stream.profile = stream.profile;
-  side.stream.decimals = stream.decimals;
-  if (!open_slot_ring(side.ring, chunk_slots)) return 2;
-  SideWork work;
-  work.run = form_placement_chunks_beside;
-  work.data = &side;
-  if (!start_side_work_beside(work)) return 2;
-  TextChunkGuard guard{side.ring, work};
-  for (size_t chunk = 0; chunk < chunks.size(); ++chunk) {
-    if (!formed_beside(chunk)) {
-      if (write_placement_chunk(design, stream, steps, chunks[chunk]) != 0) return 1;
-    } else if (!put_text_chunk(side.ring, stream.out)) {
-      return 1;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 int16_t write_placement_section_in_chunks(DesignState& design, DesignStream& stream,
@@ -490,11 +425,10 @@ int16_t write_placement_section_in_chunks(DesignState& design, DesignStream& str
   stream.out.put(" (placement \n");
   const std::vector<PlacementStep> steps = placement_steps(design);
   const std::vector<PlacementChunk> chunks = placement_chunks(steps.size(), steps_per_chunk);
-  int16_t status = 2;
-  if (!stream.one_thread && chunks.size() > 1)
-    status = write_placement_on_two_threads(design, stream, steps, chunks);
-  if (status == 2) status = write_placement_in_one_thread(design, stream, steps, chunks);
-  if (status != 0) return 1;
+  auto form = [&](DesignStream& out, size_t chunk, int) {
+    return write_placement_chunk(design, out, steps, chunks[chunk]);
+  };
+  if (form_section_chunks(stream, chunks.size(), form) != 0) return 1;
   stream.out.put(" )\n");
   return 0;
 }

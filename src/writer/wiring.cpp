@@ -3,26 +3,22 @@
 // not be ripped up, wires without a net and free pads are protected.
 //
 // The section is most of a board's design file, so its records are written
-// in chunks of consecutive records, and where a second thread can be had it
-// forms every other chunk into a buffer of its own while the calling thread
-// forms the chunks between them straight into the stream; the buffers go out
-// strictly in order, so the bytes are those of a run in one thread. Before
+// in chunks of consecutive records, formed on two threads where a second one
+// can be had (writer/section_chunks.h), so the bytes are those of a run in
+// one thread. Before
 // any chunk is formed the calling thread plans the section: it finds the
 // first shape on an unknown layer (where the section fails), brings every net
 // name the section prints into its stored form as the writing would, and
 // forms what each pad style writes. The chunks then only read the design.
 #include "writer/wiring.h"
 
-#include <iterator>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "base/text_chunks.h"
-#include "platform/platform.h"
 #include "writer/basic_profile.h"
+#include "writer/section_chunks.h"
 #include "writer/shapes.h"
 
 namespace {
@@ -31,8 +27,6 @@ namespace {
 constexpr std::string_view free_pad_net = "ProtectedFreePad";
 // Records per chunk: a chunk of wires is a few hundred kilobytes of text.
 constexpr size_t default_records_per_chunk = 4096;
-// Chunk buffers in flight between the threads.
-constexpr size_t chunk_slots = 4;
 
 bool keeps_its_route(const Net& net) { return net.rules.no_ripup != 0; }
 
@@ -279,60 +273,6 @@ void plan_wiring(DesignState& design, DesignStream& stream, WiringPlan& plan,
   if (!plan.fails) plan_board_pads(design, stream, plan, records_per_chunk);
 }
 
-// The chunks on two threads.
-
-// Which chunks the side thread forms, in a repeating pattern: three of every
-// five, as the calling thread also hands every chunk on to the file.
-constexpr bool beside_pattern[] = {false, true, false, true, true};
-
-bool formed_beside(size_t chunk) {
-  return beside_pattern[chunk % std::size(beside_pattern)];
-}
-
-struct SideFormatting {
-  const WiringPlan& plan;
-  TextChunkRing ring;
-  DesignStream stream;
-  RunCaches caches;
-
-  explicit SideFormatting(const WiringPlan& wiring) : plan(wiring) {}
-};
-
-void form_chunks_beside(void* data) {
-  SideFormatting& side = *static_cast<SideFormatting*>(data);
-  form_text_chunks(side.ring, side.plan.chunks.size(), formed_beside, side.stream.out,
-                   [&side](size_t index) {
-                     write_chunk(side.stream, side.plan, side.caches, side.plan.chunks[index]);
-                   });
-}
-
-void write_chunks_in_one_thread(DesignStream& stream, const WiringPlan& plan) {
-  RunCaches caches;
-  for (const WiringChunk& chunk : plan.chunks) write_chunk(stream, plan, caches, chunk);
-}
-
-// False when no second thread can be had: nothing is written then.
-bool write_chunks_on_two_threads(DesignStream& stream, const WiringPlan& plan) {
-  SideFormatting side(plan);
-  side.stream.profile = stream.profile;
-  side.stream.decimals = stream.decimals;
-  if (!open_slot_ring(side.ring, chunk_slots)) return false;
-  SideWork work;
-  work.run = form_chunks_beside;
-  work.data = &side;
-  if (!start_side_work_beside(work)) return false;
-  TextChunkGuard guard{side.ring, work};
-  RunCaches caches;
-  for (size_t index = 0; index < plan.chunks.size(); ++index) {
-    if (!formed_beside(index)) {
-      write_chunk(stream, plan, caches, plan.chunks[index]);
-      continue;
-    }
-    put_text_chunk(side.ring, stream.out);
-  }
-  return true;
-}
-
 }  // namespace
 
 // A path all of whose points are one point has no length.
@@ -351,9 +291,13 @@ int16_t write_wiring_in_chunks(DesignState& design, DesignStream& stream, Report
   stream.out.put(" (wiring \n");
   WiringPlan plan;
   plan_wiring(design, stream, plan, records_per_chunk);
-  const bool two_threads = !stream.one_thread && plan.chunks.size() > 1;
-  if (!two_threads || !write_chunks_on_two_threads(stream, plan))
-    write_chunks_in_one_thread(stream, plan);
+  // What each thread keeps of its own between the records it forms.
+  RunCaches caches[2];
+  auto form = [&](DesignStream& out, size_t chunk, int thread) -> int16_t {
+    write_chunk(out, plan, caches[thread], plan.chunks[chunk]);
+    return 0;
+  };
+  form_section_chunks(stream, plan.chunks.size(), form);
   if (plan.fails) return 1;
   stream.out.put(" )\n");
   return 0;
