@@ -226,15 +226,16 @@ int16_t plan(Merge& merge) {
 int16_t write_and_draw(Merge& merge) {
   Run& run = merge.run;
   const Options& options = run.options;
-  std::unique_ptr<DesignState> merged = new_design(run.report, merge.settings.chosen, false);
+  run.merged = new_design(run.report, merge.settings.chosen, false);
+  DesignState& merged = *run.merged;
   if (write_merged_file(*options.input_name, *options.output_name, *merge.design, merge.plan,
-                        *merged, run.report, !options.one_thread) != 0)
+                        merged, run.report, !options.one_thread) != 0)
     return 1;
   report_text(run.report, merge_summary_line(merge.plan.counts));
   report_text(run.report, "#\n# The routes of " + *options.session_name + " are merged.\n");
   report_text(run.report, "# The routed ORVEX ASCII file is " + *options.output_name + ".\n#\n");
   if (options.svg_name.has_value() &&
-      draw_merged_design(options, merge.settings.chosen, *merged, run.report) != 0)
+      draw_merged_design(options, merge.settings.chosen, merged, run.report) != 0)
     return 1;
   return 0;
 }
