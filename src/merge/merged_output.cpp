@@ -69,6 +69,31 @@ struct TemporaryFile {
   }
 };
 
+// The input's bytes for the splice: the file mapped into memory, or, where
+// it cannot be mapped, read whole. Given back when the record ends.
+struct InputBytes {
+  MappedFile mapped;
+  std::string read;
+  InputBytes() = default;
+  InputBytes(const InputBytes&) = delete;
+  InputBytes& operator=(const InputBytes&) = delete;
+  ~InputBytes() { unmap_file(mapped); }
+
+  bool load(const std::string& name) {
+    if (map_file(name, mapped)) return true;
+    return read_whole_file(name, read);
+  }
+  std::string_view view() const {
+    if (mapped.data != nullptr) return std::string_view(mapped.data, mapped.size);
+    return read;
+  }
+  void give_back() {
+    unmap_file(mapped);
+    read.clear();
+    read.shrink_to_fit();
+  }
+};
+
 // Reads the merged file back into `read_back`; when it does not read, the
 // place and the reason, as the reading of a design file reports them.
 bool reads_back(const std::string& name, DesignState& read_back, bool beside,
@@ -140,8 +165,8 @@ int16_t write_merged_file(const std::string& input_name, const std::string& outp
                           const DesignState& design, const MergePlan& plan,
                           DesignState& read_back, Report& report, bool read_back_beside) {
   report_text(report, "#\n# Writing ORVEX ASCII file " + output_name + ".\n");
-  std::string input;
-  if (!read_whole_file(input_name, input)) {
+  InputBytes input;
+  if (!input.load(input_name)) {
     report_text(report, "# ERROR: cannot open file " + input_name + " for input.\n");
     return 1;
   }
@@ -154,15 +179,14 @@ int16_t write_merged_file(const std::string& input_name, const std::string& outp
     return 1;
   }
   std::string failure;
-  if (!write_spliced(file, input, design, plan, failure)) {
+  if (!write_spliced(file, input.view(), design, plan, failure)) {
     if (failure.empty())
       report_unwritable_output(report, output_name);
     else
       report_text(report, "# ERROR: " + failure + ".\n");
     return 1;
   }
-  input.clear();
-  input.shrink_to_fit();
+  input.give_back();
   std::string reason;
   if (!reads_back(temporary.name, read_back, read_back_beside, reason)) {
     report_text(report, "# ERROR: the merged file does not read back: " + reason + ".\n");
