@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "merge/merge_planner.h"
 #include "merge/merged_output.h"
+#include "merge/side_by_side.h"
 #include "reader/frame.h"
 #include "scan/read_failure.h"
 #include "session/session_reader.h"
@@ -240,6 +241,24 @@ int16_t write_and_draw(Merge& merge) {
   return 0;
 }
 
+// The plan holds all the merge needs of the session; the session's records
+// and the planner's leftovers go while the merged file is spliced, before it
+// is read back into a second design. In one thread they go first.
+int16_t write_freeing_beside(Merge& merge) {
+  std::vector<std::shared_ptr<void>> leftovers = std::move(merge.plan.leftovers);
+  merge.plan.leftovers.clear();
+  leftovers.push_back(std::make_shared<Session>(std::move(merge.session)));
+  merge.session = Session{};
+  if (merge.run.options.one_thread) {
+    leftovers.clear();
+    return write_and_draw(merge);
+  }
+  int16_t status = 1;
+  run_side_by_side(
+      false, [&] { status = write_and_draw(merge); }, [&] { leftovers.clear(); });
+  return status;
+}
+
 }  // namespace
 
 std::string routed_name(const std::string& input_name) {
@@ -274,10 +293,7 @@ int merge_session(Run& run, uint32_t free_at_start) {
   if (read_design(run) != 0) return 1;
   if (read_session(merge, reading) != 0) return 1;
   if (plan(merge) != 0) return 1;
-  // The plan holds all the merge needs of the session; its records go before
-  // the merged file is read back into a second design.
-  merge.session = Session{};
-  if (write_and_draw(merge) != 0) return 1;
+  if (write_freeing_beside(merge) != 0) return 1;
 
   const uint32_t free_at_end = available_memory();
   const uint32_t used = free_at_start > free_at_end ? free_at_start - free_at_end : 0;
