@@ -155,7 +155,9 @@ struct SessionReading {
   SessionReading(const SessionReading&) = delete;
   SessionReading& operator=(const SessionReading&) = delete;
   // A run cut short while the reading goes on waits for it.
-  ~SessionReading() { wait_for_side_work(work); }
+  ~SessionReading() {
+    if (work.run != nullptr) wait_for_side_work(work);
+  }
 };
 
 void read_held_session(void* record) {
@@ -168,10 +170,11 @@ void read_held_session(void* record) {
   }
 }
 
-// Starts reading the session beside the caller. Without a file to hold its
-// lines it is not started: read_session then reads it in the run's thread.
+// Starts reading the session beside the caller. In a run kept to one thread,
+// or without a file to hold its lines, it is not started: read_session then
+// reads it in the run's thread.
 void start_session_reading(Merge& merge, SessionReading& reading) {
-  if (reading.held.file == nullptr) return;
+  if (merge.run.options.one_thread || reading.held.file == nullptr) return;
   reading.file_name = *merge.run.options.session_name;
   reading.quote = session_design_quote(merge.settings.profile_given, merge.settings.profile);
   reading.session = &merge.session;
