@@ -50,8 +50,10 @@ struct MergePlan {
   std::vector<std::shared_ptr<void>> leftovers;
 };
 
-// Hands a record over to the plan's leftovers.
+// Hands a record over to the plan's leftovers (moved when given as a
+// temporary or through std::move).
 template <class Record>
 void set_aside(MergePlan& plan, Record&& record) {
-  plan.leftovers.push_back(std::make_shared<std::remove_cvref_t<Record>>(std::move(record)));
+  using Kept = std::remove_cvref_t<Record>;
+  plan.leftovers.push_back(std::make_shared<Kept>(std::forward<Record>(record)));
 }
