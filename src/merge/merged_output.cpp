@@ -1,7 +1,8 @@
 // The merged file on disk: spliced into a temporary file beside the output
 // (or in the system's temporary folder when the output is a device or a
 // pipe, which is then written in place), read back through the design
-// reader, and renamed over the output only when all of that succeeded.
+// reader while its way to the disk begins, and renamed over the output only
+// when all of that succeeded.
 #include "merge/merged_output.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "merge/merged_file.h"
+#include "merge/side_by_side.h"
 #include "platform/platform.h"
 #include "reader/frame.h"
 #include "scan/read_failure.h"
@@ -187,8 +189,17 @@ int16_t write_merged_file(const std::string& input_name, const std::string& outp
     return 1;
   }
   input.give_back();
+  // The file's way to the disk begins while it is read back, so that the
+  // rename over the output does not wait for it.
   std::string reason;
-  if (!reads_back(temporary.name, read_back, read_back_beside, reason)) {
+  bool read_well = false;
+  run_side_by_side(
+      !read_back_beside,
+      [&] { read_well = reads_back(temporary.name, read_back, read_back_beside, reason); },
+      [&] {
+        if (read_back_beside) start_writing_to_disk(temporary.name);
+      });
+  if (!read_well) {
     report_text(report, "# ERROR: the merged file does not read back: " + reason + ".\n");
     return 1;
   }

@@ -1,6 +1,7 @@
 // What differs between the systems the program runs on: the free-memory
 // figure, whether two names lead to one file, replacing an output file
-// safely, seeing a file's bytes in memory, and work beside the caller. One source file per system implements it; nothing outside this
+// safely, seeing a file's bytes in memory, starting a file's way to its
+// disk, and work beside the caller. One source file per system implements it; nothing outside this
 // unit knows which system it is built for.
 #pragma once
 
@@ -49,6 +50,13 @@ struct MappedFile {
 bool map_file(const std::string& name, MappedFile& mapped);
 // Ends a mapping made by map_file; nothing happens for none.
 void unmap_file(MappedFile& mapped);
+
+// Asks the system to start writing the named file's bytes to its disk now,
+// without waiting until they are written. A file system that has a file
+// renamed over another written out at the rename then finds the work begun.
+// Nothing happens where the system takes no such request, or when the file
+// cannot be opened.
+void start_writing_to_disk(const std::string& name);
 
 // A piece of work that may run beside the caller: `run(data)` is started by
 // start_side_work and has certainly finished when wait_for_side_work

@@ -137,6 +137,19 @@ void unmap_file(MappedFile& mapped) {
   mapped = MappedFile{};
 }
 
+void start_writing_to_disk(const std::string& name) {
+#ifdef __linux__
+  const int descriptor = open(name.c_str(), O_RDONLY);
+  if (descriptor < 0) return;
+  // Starts the writing of every dirty page of the file and returns without
+  // waiting for it; a failure only means the rename does the work.
+  sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+  close(descriptor);
+#else
+  (void)name;
+#endif
+}
+
 #endif
 
 namespace {

@@ -162,6 +162,10 @@ void unmap_file(MappedFile& mapped) {
   mapped = MappedFile{};
 }
 
+// The system offers no request to start writing a file without waiting for
+// it; replacing the output writes it as it does.
+void start_writing_to_disk(const std::string&) {}
+
 bool open_side_signal(SideSignal& signal, unsigned initial_count) {
   HANDLE count = CreateSemaphoreA(nullptr, static_cast<LONG>(initial_count), 0x7fffffff, nullptr);
   if (count == nullptr) return false;
