@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "merge/merge_planner.h"
 #include "merge/merged_output.h"
+#include "merge/side_by_side.h"
 #include "reader/frame.h"
 #include "scan/read_failure.h"
 #include "session/session_reader.h"
@@ -154,7 +155,9 @@ struct SessionReading {
   SessionReading(const SessionReading&) = delete;
   SessionReading& operator=(const SessionReading&) = delete;
   // A run cut short while the reading goes on waits for it.
-  ~SessionReading() { wait_for_side_work(work); }
+  ~SessionReading() {
+    if (work.run != nullptr) wait_for_side_work(work);
+  }
 };
 
 void read_held_session(void* record) {
@@ -167,10 +170,11 @@ void read_held_session(void* record) {
   }
 }
 
-// Starts reading the session beside the caller. Without a file to hold its
-// lines it is not started: read_session then reads it in the run's thread.
+// Starts reading the session beside the caller. In a run kept to one thread,
+// or without a file to hold its lines, it is not started: read_session then
+// reads it in the run's thread.
 void start_session_reading(Merge& merge, SessionReading& reading) {
-  if (reading.held.file == nullptr) return;
+  if (merge.run.options.one_thread || reading.held.file == nullptr) return;
   reading.file_name = *merge.run.options.session_name;
   reading.quote = session_design_quote(merge.settings.profile_given, merge.settings.profile);
   reading.session = &merge.session;
@@ -226,17 +230,36 @@ int16_t plan(Merge& merge) {
 int16_t write_and_draw(Merge& merge) {
   Run& run = merge.run;
   const Options& options = run.options;
-  std::unique_ptr<DesignState> merged = new_design(run.report, merge.settings.chosen, false);
+  run.merged = new_design(run.report, merge.settings.chosen, false);
+  DesignState& merged = *run.merged;
   if (write_merged_file(*options.input_name, *options.output_name, *merge.design, merge.plan,
-                        *merged, run.report, !options.one_thread) != 0)
+                        merged, run.report, !options.one_thread) != 0)
     return 1;
   report_text(run.report, merge_summary_line(merge.plan.counts));
   report_text(run.report, "#\n# The routes of " + *options.session_name + " are merged.\n");
   report_text(run.report, "# The routed ORVEX ASCII file is " + *options.output_name + ".\n#\n");
   if (options.svg_name.has_value() &&
-      draw_merged_design(options, merge.settings.chosen, *merged, run.report) != 0)
+      draw_merged_design(options, merge.settings.chosen, merged, run.report) != 0)
     return 1;
   return 0;
+}
+
+// The plan holds all the merge needs of the session; the session's records
+// and the planner's leftovers go while the merged file is spliced, before it
+// is read back into a second design. In one thread they go first.
+int16_t write_freeing_beside(Merge& merge) {
+  std::vector<std::shared_ptr<void>> leftovers = std::move(merge.plan.leftovers);
+  merge.plan.leftovers.clear();
+  leftovers.push_back(std::make_shared<Session>(std::move(merge.session)));
+  merge.session = Session{};
+  if (merge.run.options.one_thread) {
+    leftovers.clear();
+    return write_and_draw(merge);
+  }
+  int16_t status = 1;
+  run_side_by_side(
+      false, [&] { status = write_and_draw(merge); }, [&] { leftovers.clear(); });
+  return status;
 }
 
 }  // namespace
@@ -273,10 +296,7 @@ int merge_session(Run& run, uint32_t free_at_start) {
   if (read_design(run) != 0) return 1;
   if (read_session(merge, reading) != 0) return 1;
   if (plan(merge) != 0) return 1;
-  // The plan holds all the merge needs of the session; its records go before
-  // the merged file is read back into a second design.
-  merge.session = Session{};
-  if (write_and_draw(merge) != 0) return 1;
+  if (write_freeing_beside(merge) != 0) return 1;
 
   const uint32_t free_at_end = available_memory();
   const uint32_t used = free_at_start > free_at_end ? free_at_start - free_at_end : 0;

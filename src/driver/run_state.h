@@ -1,5 +1,8 @@
-// What one run owns: its options, report stream, token reader and design.
+// What one run owns: its options, report stream, token reader and design
+// (and a merge's read-back of the merged file).
 #pragma once
+
+#include <memory>
 
 #include "base/options.h"
 #include "base/report.h"
@@ -11,6 +14,10 @@ struct Run {
   Report report;
   TokenReader tokens;
   DesignState design;
+  // A merge's read-back of the merged file. Like the run itself it lives to
+  // the end of the process: freeing its records one by one would only cost
+  // time.
+  std::unique_ptr<DesignState> merged;
 
   Run() { design.report = &report; }
   Run(const Run&) = delete;

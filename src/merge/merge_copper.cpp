@@ -874,4 +874,7 @@ void plan_copper(DesignState& design, const Session& session, const MergeNames& 
   if (left_in_first || left_in_second)
     kept.index_segments(segment_cell_size(routed, scale.tolerance));
   add_all_entries(kept, scale, copper, one_thread, plan);
+  set_aside(plan, std::move(kept));
+  set_aside(plan, std::move(routed));
+  set_aside(plan, std::move(session_copper));
 }

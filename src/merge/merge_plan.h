@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 struct Shape;
@@ -41,4 +44,16 @@ struct MergePlan {
   // file order).
   std::vector<MergeEntry> added;
   MergeCounts counts;
+  // The planner's working records, of no further use once the plan is made.
+  // They are handed on with it, so that the caller can free them beside its
+  // next piece of work instead of waiting for them.
+  std::vector<std::shared_ptr<void>> leftovers;
 };
+
+// Hands a record over to the plan's leftovers (moved when given as a
+// temporary or through std::move).
+template <class Record>
+void set_aside(MergePlan& plan, Record&& record) {
+  using Kept = std::remove_cvref_t<Record>;
+  plan.leftovers.push_back(std::make_shared<Kept>(std::forward<Record>(record)));
+}

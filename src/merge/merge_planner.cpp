@@ -138,5 +138,7 @@ int16_t plan_merge(DesignState& design, const Session& session, MergeSettings& s
   }
   plan_copper(design, session, names, routes, settings.session_file_name, settings.one_thread,
               plan, report);
+  set_aside(plan, std::move(names));
+  set_aside(plan, std::move(guess.moved));
   return 0;
 }

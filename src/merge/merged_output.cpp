@@ -1,7 +1,8 @@
 // The merged file on disk: spliced into a temporary file beside the output
 // (or in the system's temporary folder when the output is a device or a
 // pipe, which is then written in place), read back through the design
-// reader, and renamed over the output only when all of that succeeded.
+// reader while its way to the disk begins, and renamed over the output only
+// when all of that succeeded.
 #include "merge/merged_output.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "merge/merged_file.h"
+#include "merge/side_by_side.h"
 #include "platform/platform.h"
 #include "reader/frame.h"
 #include "scan/read_failure.h"
@@ -66,6 +68,31 @@ struct TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   ~TemporaryFile() {
     if (!name.empty()) remove_file(name);
+  }
+};
+
+// The input's bytes for the splice: the file mapped into memory, or, where
+// it cannot be mapped, read whole. Given back when the record ends.
+struct InputBytes {
+  MappedFile mapped;
+  std::string read;
+  InputBytes() = default;
+  InputBytes(const InputBytes&) = delete;
+  InputBytes& operator=(const InputBytes&) = delete;
+  ~InputBytes() { unmap_file(mapped); }
+
+  bool load(const std::string& name) {
+    if (map_file(name, mapped)) return true;
+    return read_whole_file(name, read);
+  }
+  std::string_view view() const {
+    if (mapped.data != nullptr) return std::string_view(mapped.data, mapped.size);
+    return read;
+  }
+  void give_back() {
+    unmap_file(mapped);
+    read.clear();
+    read.shrink_to_fit();
   }
 };
 
@@ -140,8 +167,8 @@ int16_t write_merged_file(const std::string& input_name, const std::string& outp
                           const DesignState& design, const MergePlan& plan,
                           DesignState& read_back, Report& report, bool read_back_beside) {
   report_text(report, "#\n# Writing ORVEX ASCII file " + output_name + ".\n");
-  std::string input;
-  if (!read_whole_file(input_name, input)) {
+  InputBytes input;
+  if (!input.load(input_name)) {
     report_text(report, "# ERROR: cannot open file " + input_name + " for input.\n");
     return 1;
   }
@@ -154,17 +181,25 @@ int16_t write_merged_file(const std::string& input_name, const std::string& outp
     return 1;
   }
   std::string failure;
-  if (!write_spliced(file, input, design, plan, failure)) {
+  if (!write_spliced(file, input.view(), design, plan, failure)) {
     if (failure.empty())
       report_unwritable_output(report, output_name);
     else
       report_text(report, "# ERROR: " + failure + ".\n");
     return 1;
   }
-  input.clear();
-  input.shrink_to_fit();
+  input.give_back();
+  // The file's way to the disk begins while it is read back, so that the
+  // rename over the output does not wait for it.
   std::string reason;
-  if (!reads_back(temporary.name, read_back, read_back_beside, reason)) {
+  bool read_well = false;
+  run_side_by_side(
+      !read_back_beside,
+      [&] { read_well = reads_back(temporary.name, read_back, read_back_beside, reason); },
+      [&] {
+        if (read_back_beside) start_writing_to_disk(temporary.name);
+      });
+  if (!read_well) {
     report_text(report, "# ERROR: the merged file does not read back: " + reason + ".\n");
     return 1;
   }

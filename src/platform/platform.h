@@ -1,6 +1,7 @@
 // What differs between the systems the program runs on: the free-memory
-// figure, whether two names lead to one file, and replacing an output file
-// safely. One source file per system implements it; nothing outside this
+// figure, whether two names lead to one file, replacing an output file
+// safely, seeing a file's bytes in memory, starting a file's way to its
+// disk, and work beside the caller. One source file per system implements it; nothing outside this
 // unit knows which system it is built for.
 #pragma once
 
@@ -36,6 +37,26 @@ bool replace_with_temporary(const std::string& temporary, const std::string& tar
 
 // Removes the file; nothing happens when it does not exist.
 void remove_file(const std::string& name);
+
+// The bytes of a regular file seen in memory, read only, without copying
+// them: the system brings them in as they are first touched.
+struct MappedFile {
+  const char* data = nullptr;
+  size_t size = 0;
+};
+
+// Maps the whole named file. False, with nothing mapped, when it is no
+// regular file, is empty or cannot be mapped: the caller then reads it.
+bool map_file(const std::string& name, MappedFile& mapped);
+// Ends a mapping made by map_file; nothing happens for none.
+void unmap_file(MappedFile& mapped);
+
+// Asks the system to start writing the named file's bytes to its disk now,
+// without waiting until they are written. A file system that has a file
+// renamed over another written out at the rename then finds the work begun.
+// Nothing happens where the system takes no such request, or when the file
+// cannot be opened.
+void start_writing_to_disk(const std::string& name);
 
 // A piece of work that may run beside the caller: `run(data)` is started by
 // start_side_work and has certainly finished when wait_for_side_work

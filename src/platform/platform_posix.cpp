@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,45 @@ bool replace_with_temporary(const std::string& temporary, const std::string& nam
 }
 
 void remove_file(const std::string& name) { unlink(name.c_str()); }
+
+bool map_file(const std::string& name, MappedFile& mapped) {
+  mapped = MappedFile{};
+  const int descriptor = open(name.c_str(), O_RDONLY);
+  if (descriptor < 0) return false;
+  struct stat info {};
+  const bool mappable = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                        info.st_size > 0 &&
+                        static_cast<uintmax_t>(info.st_size) <= std::numeric_limits<size_t>::max();
+  void* bytes = MAP_FAILED;
+  if (mappable)
+    bytes = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+  // The mapping keeps the file's bytes at hand after the descriptor is gone.
+  close(descriptor);
+  if (bytes == MAP_FAILED) return false;
+  // The bytes are read once, from the first to the last.
+  madvise(bytes, static_cast<size_t>(info.st_size), MADV_SEQUENTIAL);
+  mapped.data = static_cast<const char*>(bytes);
+  mapped.size = static_cast<size_t>(info.st_size);
+  return true;
+}
+
+void unmap_file(MappedFile& mapped) {
+  if (mapped.data != nullptr) munmap(const_cast<char*>(mapped.data), mapped.size);
+  mapped = MappedFile{};
+}
+
+void start_writing_to_disk(const std::string& name) {
+#ifdef __linux__
+  const int descriptor = open(name.c_str(), O_RDONLY);
+  if (descriptor < 0) return;
+  // Starts the writing of every dirty page of the file and returns without
+  // waiting for it; a failure only means the rename does the work.
+  sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+  close(descriptor);
+#else
+  (void)name;
+#endif
+}
 
 #endif
 

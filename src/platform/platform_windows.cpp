@@ -136,6 +136,36 @@ bool replace_with_temporary(const std::string& temporary, const std::string& tar
 
 void remove_file(const std::string& name) { DeleteFileA(name.c_str()); }
 
+bool map_file(const std::string& name, MappedFile& mapped) {
+  mapped = MappedFile{};
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  const bool mappable = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) != 0 &&
+                        size.QuadPart > 0 &&
+                        static_cast<uint64_t>(size.QuadPart) <= std::numeric_limits<size_t>::max();
+  HANDLE mapping = mappable ? CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr)
+                            : nullptr;
+  void* bytes = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+  // The view keeps the file and its mapping open after their handles are gone.
+  if (mapping != nullptr) CloseHandle(mapping);
+  CloseHandle(file);
+  if (bytes == nullptr) return false;
+  mapped.data = static_cast<const char*>(bytes);
+  mapped.size = static_cast<size_t>(size.QuadPart);
+  return true;
+}
+
+void unmap_file(MappedFile& mapped) {
+  if (mapped.data != nullptr) UnmapViewOfFile(mapped.data);
+  mapped = MappedFile{};
+}
+
+// The system offers no request to start writing a file without waiting for
+// it; replacing the output writes it as it does.
+void start_writing_to_disk(const std::string&) {}
+
 bool open_side_signal(SideSignal& signal, unsigned initial_count) {
   HANDLE count = CreateSemaphoreA(nullptr, static_cast<LONG>(initial_count), 0x7fffffff, nullptr);
   if (count == nullptr) return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/report.h"
+#include "platform/platform.h"
 #include "scan/ascii_case.h"
 #include "session/session_reasons.h"
 #include "session/session_scanner.h"
@@ -716,6 +717,15 @@ int16_t read_text(std::string_view text, const std::string& file_name, char desi
   return 0;
 }
 
+// A mapped session file, given back on every way out of the reading.
+struct MappedText {
+  MappedFile file;
+  MappedText() = default;
+  MappedText(const MappedText&) = delete;
+  MappedText& operator=(const MappedText&) = delete;
+  ~MappedText() { unmap_file(file); }
+};
+
 }  // namespace
 
 int16_t read_session_text(std::string_view text, const std::string& file_name,
@@ -727,6 +737,12 @@ int16_t read_session_text(std::string_view text, const std::string& file_name,
 int16_t read_session_file(const std::string& file_name, char design_quote, Session& session,
                           Report& report) {
   session = Session{};
+  // The records keep nothing of the text: the file is read where it is
+  // mapped when it can be, without copying it first.
+  MappedText mapped;
+  if (map_file(file_name, mapped.file))
+    return read_text(std::string_view(mapped.file.data, mapped.file.size), file_name,
+                     design_quote, session, report);
   std::FILE* file = std::fopen(file_name.c_str(), "rb");
   bool read_well = file != nullptr;
   std::vector<char> text;

@@ -9,54 +9,38 @@ int32_t clamped(int64_t value) {
   return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
-// Which bytes end a word: blanks, line ends and parentheses.
-struct SeparatorTable {
-  bool ends_word[256] = {};
-  constexpr SeparatorTable() {
-    for (const unsigned char c : {' ', '\t', '\r', '\n', '(', ')'}) ends_word[c] = true;
-  }
-};
-
-constexpr SeparatorTable separators;
-
-bool is_separator(char c) { return separators.ends_word[static_cast<unsigned char>(c)]; }
-
-bool is_quote(const SessionScanner& scanner, char c) {
-  return c == '"' || (scanner.second_quote != 0 && c == scanner.second_quote);
-}
-
 SessionPlace place_at(const SessionScanner& scanner, size_t offset) {
-  return SessionPlace{clamped(scanner.line),
-                      clamped(static_cast<int64_t>(offset - scanner.line_start) + 1)};
+  return session_place_at(scanner, offset);
 }
 
-// Passes over blanks and line ends, counting the lines.
-void skip_blanks(SessionScanner& scanner) {
+// Where the input ends, from a scanner that has counted its lines up to the
+// end: as end_of_input_place, without counting them again.
+SessionPlace end_place(const SessionScanner& scanner) {
   const std::string_view text = scanner.text;
-  size_t at = scanner.position;
-  while (at < text.size()) {
-    const char c = text[at];
-    if (c == '\n') {
-      scanner.line++;
-      scanner.line_start = at + 1;
-    } else if (c != ' ' && c != '\t' && c != '\r') {
-      break;
-    }
-    ++at;
-  }
-  scanner.position = at;
+  if (text.empty() || text.back() != '\n')
+    return place_at(scanner, text.size());
+  // A final line end belongs to the last line; its CR too.
+  size_t end = text.size() - 1;
+  if (end > 0 && text[end - 1] == '\r') --end;
+  const size_t last_break = text.find_last_of('\n', end == 0 ? 0 : end - 1);
+  const size_t line_start =
+      (last_break == std::string_view::npos || last_break >= end) ? 0 : last_break + 1;
+  return SessionPlace{clamped(scanner.line - 1),
+                      clamped(static_cast<int64_t>(end - line_start) + 1)};
 }
 
-SessionToken end_token(const SessionScanner& scanner) {
+}  // namespace
+
+SessionToken session_end_token(const SessionScanner& scanner) {
   SessionToken token;
   token.kind = session_token_end;
-  token.place = end_of_input_place(scanner.text);
+  token.place = end_place(scanner);
   return token;
 }
 
-// A quoted string from its opening quote at scanner.position: it ends at
-// the same quote character; line ends inside it are counted.
-SessionToken quoted_token(SessionScanner& scanner) {
+// A quoted string ends at the same quote character; line ends inside it are
+// counted.
+SessionToken quoted_session_token(SessionScanner& scanner) {
   const std::string_view text = scanner.text;
   const size_t start = scanner.position;
   const char quote = text[start];
@@ -84,8 +68,6 @@ SessionToken quoted_token(SessionScanner& scanner) {
   return token;
 }
 
-}  // namespace
-
 void start_scanner(SessionScanner& scanner, std::string_view text, char second_quote) {
   scanner = SessionScanner{};
   scanner.text = text;
@@ -95,33 +77,10 @@ void start_scanner(SessionScanner& scanner, std::string_view text, char second_q
   if (text.substr(0, 3) == "\xEF\xBB\xBF") scanner.position = 3;
 }
 
-SessionToken next_session_token(SessionScanner& scanner) {
-  skip_blanks(scanner);
-  const std::string_view text = scanner.text;
-  const size_t start = scanner.position;
-  if (start >= text.size()) return end_token(scanner);
-  const char first = text[start];
-  if (is_quote(scanner, first)) return quoted_token(scanner);
-  SessionToken token;
-  token.place = place_at(scanner, start);
-  if (first == '(' || first == ')') {
-    token.kind = first == '(' ? session_token_open : session_token_close;
-    token.raw = token.value = text.substr(start, 1);
-    scanner.position = start + 1;
-    return token;
-  }
-  size_t at = start + 1;
-  while (at < text.size() && !is_separator(text[at])) ++at;
-  token.kind = session_token_word;
-  token.raw = token.value = text.substr(start, at - start);
-  scanner.position = at;
-  return token;
-}
-
 SessionToken next_raw_character(SessionScanner& scanner) {
-  skip_blanks(scanner);
+  skip_session_blanks(scanner);
   const size_t start = scanner.position;
-  if (start >= scanner.text.size()) return end_token(scanner);
+  if (start >= scanner.text.size()) return session_end_token(scanner);
   SessionToken token;
   token.place = place_at(scanner, start);
   const char c = scanner.text[start];

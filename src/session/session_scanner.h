@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "session/session_records.h"
@@ -35,7 +36,9 @@ struct SessionScanner {
 };
 
 void start_scanner(SessionScanner& scanner, std::string_view text, char second_quote);
-SessionToken next_session_token(SessionScanner& scanner);
+// The next token. Inline: a session holds millions of them, nearly all
+// words and parentheses; quoted strings and the end are read out of line.
+inline SessionToken next_session_token(SessionScanner& scanner);
 // The next character that is not a blank or line end, taken as a token of
 // its own whatever it is (the character after "string_quote" may be a quote
 // character); a "(" or ")" is still handed out as such.
@@ -43,3 +46,88 @@ SessionToken next_raw_character(SessionScanner& scanner);
 // Where the input ends: the last line and the column after its last
 // character (a final line end belongs to the line it ends).
 SessionPlace end_of_input_place(std::string_view text);
+
+// The line and column of an offset on the scanner's current line, each
+// capped to 32 bits.
+inline SessionPlace session_place_at(const SessionScanner& scanner, size_t offset) {
+  const int64_t column = static_cast<int64_t>(offset - scanner.line_start) + 1;
+  return SessionPlace{scanner.line > INT32_MAX ? INT32_MAX : static_cast<int32_t>(scanner.line),
+                      column > INT32_MAX ? INT32_MAX : static_cast<int32_t>(column)};
+}
+
+// The out-of-line parts of next_session_token: the end of the input, and a
+// quoted string from its opening quote at scanner.position.
+SessionToken session_end_token(const SessionScanner& scanner);
+SessionToken quoted_session_token(SessionScanner& scanner);
+
+// How a byte stands between and in tokens: blank, line feed, a byte that
+// ends a word ("(" and ")"), or any other.
+enum SessionCharKind : uint8_t {
+  session_char_other = 0,
+  session_char_blank = 1,
+  session_char_line_feed = 2,
+  session_char_parenthesis = 3,
+};
+
+struct SessionCharKinds {
+  uint8_t of[256] = {};
+  constexpr SessionCharKinds() {
+    of[static_cast<unsigned char>(' ')] = session_char_blank;
+    of[static_cast<unsigned char>('\t')] = session_char_blank;
+    of[static_cast<unsigned char>('\r')] = session_char_blank;
+    of[static_cast<unsigned char>('\n')] = session_char_line_feed;
+    of[static_cast<unsigned char>('(')] = session_char_parenthesis;
+    of[static_cast<unsigned char>(')')] = session_char_parenthesis;
+  }
+};
+
+inline constexpr SessionCharKinds session_char_kinds;
+
+inline uint8_t session_char_kind(char c) {
+  return session_char_kinds.of[static_cast<unsigned char>(c)];
+}
+
+// Passes over blanks and line ends, counting the lines. The indentation of
+// a session's lines is taken eight blanks at a time.
+inline void skip_session_blanks(SessionScanner& scanner) {
+  const char* const text = scanner.text.data();
+  const size_t size = scanner.text.size();
+  size_t at = scanner.position;
+  while (at < size) {
+    const uint8_t kind = session_char_kind(text[at]);
+    if (kind == session_char_blank) {
+      static constexpr char eight_blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      ++at;
+      while (size - at >= 8 && std::memcmp(text + at, eight_blanks, 8) == 0) at += 8;
+    } else if (kind == session_char_line_feed) {
+      scanner.line++;
+      ++at;
+      scanner.line_start = at;
+    } else {
+      break;
+    }
+  }
+  scanner.position = at;
+}
+
+inline SessionToken next_session_token(SessionScanner& scanner) {
+  skip_session_blanks(scanner);
+  const std::string_view text = scanner.text;
+  const size_t start = scanner.position;
+  if (start >= text.size()) return session_end_token(scanner);
+  const char first = text[start];
+  if (first == '"' || (scanner.second_quote != 0 && first == scanner.second_quote))
+    return quoted_session_token(scanner);
+  SessionToken token;
+  token.place = session_place_at(scanner, start);
+  size_t at = start + 1;
+  if (first == '(' || first == ')') {
+    token.kind = first == '(' ? session_token_open : session_token_close;
+  } else {
+    while (at < text.size() && session_char_kind(text[at]) == session_char_other) ++at;
+    token.kind = session_token_word;
+  }
+  token.raw = token.value = text.substr(start, at - start);
+  scanner.position = at;
+  return token;
+}

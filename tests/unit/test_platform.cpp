@@ -1,6 +1,6 @@
-// Platform unit: the free-memory figure, the same-file test and replacing an
-// output through a temporary file beside it, and the ring of slots two
-// threads hand work through.
+// Platform unit: the free-memory figure, the same-file test, replacing an
+// output through a temporary file beside it, mapping a file's bytes, and the
+// ring of slots two threads hand work through.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -44,6 +44,26 @@ TEST(Platform, KindsOfExistingNames) {
   remove_file(file);
   EXPECT_FALSE(std::filesystem::exists(file));
   remove_file(file);
+}
+
+TEST(Platform, MapsTheBytesOfARegularFileOnly) {
+  ScratchDir dir("platform_map");
+  const std::string file = (dir.dir / "f").string();
+  const std::string bytes = std::string("a\0b\r\n", 5) + std::string(70000, '\xE9');
+  ASSERT_TRUE(write_file(file, bytes));
+  MappedFile mapped;
+  ASSERT_TRUE(map_file(file, mapped));
+  EXPECT_EQ(std::string(mapped.data, mapped.size), bytes);
+  unmap_file(mapped);
+  EXPECT_EQ(mapped.data, nullptr);
+  unmap_file(mapped);
+  // Where nothing can be mapped the caller reads the file its own way.
+  const std::string empty = (dir.dir / "empty").string();
+  ASSERT_TRUE(write_file(empty, ""));
+  for (const std::string& name : {empty, (dir.dir / "missing").string(), dir.dir.string()}) {
+    EXPECT_FALSE(map_file(name, mapped)) << name;
+    EXPECT_EQ(mapped.data, nullptr) << name;
+  }
 }
 
 TEST(SameExistingFile, ComparesFilesNotTexts) {

@@ -205,6 +205,10 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
        "t.ses:2:6: the session file ends inside the net list, opened on line 1"},
       {"(session s\n  (zone (a (b\n", "t.ses:2:14: the session file ends inside the zone list, "
                                       "opened on line 2"},
+      {"(session s\r\n", "t.ses:1:11: the session file ends inside the session list, opened on "
+                         "line 1"},
+      {"(session s\n\n", "t.ses:2:1: the session file ends inside the session list, opened on "
+                         "line 1"},
       {"(session s (placement))", "t.ses:1:23: the session file holds no routes"},
       {"(session s (routes (resolution mil 100)))", "t.ses:1:40: the session file holds no routes"},
       {"(session s (routes (network_out)))", "t.ses:1:33: the routes list holds no resolution"},
@@ -226,6 +230,9 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
        "t.ses:1:27: expected \")\" to close the base_design list, found \"b\""},
       {"(session s stray)",
        "t.ses:1:12: expected \"(\" or \")\" in the session list, found \"stray\""},
+      // Long runs of blanks, a tab among them, still count every byte.
+      {"(session s\n         \t   stray)",
+       "t.ses:2:14: expected \"(\" or \")\" in the session list, found \"stray\""},
       {"(session s (()))", "t.ses:1:13: expected a keyword after \"(\", found \"(\""},
       {"(session )", "t.ses:1:10: a name was expected, found \")\""},
       {with_net("(wire (path Top 10 0 0 1O 0))"),
