@@ -5,6 +5,7 @@
 #include "base/text_out.h"
 
 #include "base/decimal_digits.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <charconv>
@@ -44,6 +45,7 @@ bool TextOut::open_file(const std::string& path, bool text) {
   owns_file_ = file_ != nullptr;
   failed_ = false;
   size_ = 0;
+  forget_disk_writes();
   return file_ != nullptr;
 }
 
@@ -54,6 +56,7 @@ void TextOut::attach(std::FILE* stream) {
   owns_file_ = false;
   failed_ = false;
   size_ = 0;
+  forget_disk_writes();
 }
 
 void TextOut::adopt(std::FILE* file) {
@@ -68,6 +71,7 @@ void TextOut::collect_into(std::string& sink) {
   sink_ = &sink;
   failed_ = false;
   size_ = 0;
+  forget_disk_writes();
 }
 
 // Hands a text on to the sink or the file, past the buffer.
@@ -78,7 +82,30 @@ void TextOut::put_out(std::string_view text) {
     failed_ = true;
   } else if (!failed_ && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
     failed_ = true;
+  } else if (disk_write_step_ != 0) {
+    note_written(text.size());
   }
+}
+
+void TextOut::start_disk_writes_every(uint64_t bytes) { disk_write_step_ = bytes; }
+
+void TextOut::forget_disk_writes() {
+  disk_write_step_ = 0;
+  written_ = 0;
+  disk_started_ = 0;
+}
+
+void TextOut::note_written(size_t bytes) {
+  written_ += bytes;
+  if (written_ - disk_started_ < disk_write_step_) return;
+  // The C stream's own buffer goes to the system first; a failure there is
+  // a failed write like any other.
+  if (std::fflush(file_) != 0) {
+    failed_ = true;
+    return;
+  }
+  start_writing_range_to_disk(file_, disk_started_, written_ - disk_started_);
+  disk_started_ = written_;
 }
 
 void TextOut::drain() {
@@ -135,6 +162,7 @@ bool TextOut::close() {
   file_ = nullptr;
   sink_ = nullptr;
   owns_file_ = false;
+  forget_disk_writes();
   if (!ok) failed_ = true;
   return ok;
 }

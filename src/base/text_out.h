@@ -28,6 +28,11 @@ class TextOut {
   // stream is attached elsewhere; the sink must outlive the collecting.
   void collect_into(std::string& sink);
   bool is_open() const { return file_ != nullptr || sink_ != nullptr; }
+  // Asks the system to start writing the file's bytes to its disk each time
+  // `bytes` more have gone out, until the file is closed or the stream
+  // attached elsewhere: a file renamed over another is then mostly written
+  // when the rename asks for it. 0 asks for nothing.
+  void start_disk_writes_every(uint64_t bytes);
 
   // Both copy into the buffer inline while the text fits.
   void put(std::string_view text) {
@@ -62,6 +67,10 @@ class TextOut {
 
   void drain();
   void put_out(std::string_view text);
+  // Counts bytes that went out to the file, starting their disk writes when
+  // a step is complete.
+  void note_written(size_t bytes);
+  void forget_disk_writes();
   // A text that does not fit into the rest of the buffer.
   void put_through(std::string_view text);
 
@@ -71,6 +80,9 @@ class TextOut {
   bool failed_ = false;
   std::unique_ptr<char[]> buffer_;
   size_t size_ = 0;
+  uint64_t disk_write_step_ = 0;
+  uint64_t written_ = 0;       // bytes handed to the file
+  uint64_t disk_started_ = 0;  // of those, bytes whose disk writes were asked for
 };
 
 // "%g" of a float widened to double, written from `first` on (64 bytes are

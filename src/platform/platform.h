@@ -58,6 +58,12 @@ void unmap_file(MappedFile& mapped);
 // cannot be opened.
 void start_writing_to_disk(const std::string& name);
 
+// Asks the system to start writing bytes [offset, offset + length) of an
+// open file to its disk now, without waiting until they are written (the
+// C stream's buffer is flushed by the caller first). Nothing happens where
+// the system takes no such request.
+void start_writing_range_to_disk(std::FILE* file, uint64_t offset, uint64_t length);
+
 // A piece of work that may run beside the caller: `run(data)` is started by
 // start_side_work and has certainly finished when wait_for_side_work
 // returns. Where the system has threads it runs on a second one; elsewhere,

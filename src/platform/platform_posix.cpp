@@ -137,6 +137,22 @@ void unmap_file(MappedFile& mapped) {
   mapped = MappedFile{};
 }
 
+void start_writing_range_to_disk(std::FILE* file, uint64_t offset, uint64_t length) {
+#ifdef __linux__
+  const int descriptor = fileno(file);
+  if (descriptor < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ||
+      length > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+    return;
+  // A failure only means the bytes are written later, as usual.
+  sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
+                  SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;
+  (void)offset;
+  (void)length;
+#endif
+}
+
 void start_writing_to_disk(const std::string& name) {
 #ifdef __linux__
   const int descriptor = open(name.c_str(), O_RDONLY);

@@ -333,6 +333,26 @@ TEST(TextOut, LongAndShortWritesArriveInOrder) {
   EXPECT_EQ(read_file(path), expected);
 }
 
+// Disk writes begun every few bytes flush the C stream in between: the file
+// still holds every byte in order, and a stream opened again begins anew.
+TEST(TextOut, DiskWritesBegunOnTheWayKeepEveryByte) {
+  ScratchDir scratch("textout_disk");
+  const fs::path path = scratch.dir / "out.txt";
+  for (uint64_t step : {uint64_t{1}, uint64_t{7}, uint64_t{70000}}) {
+    std::string expected;
+    TextOut out;
+    ASSERT_TRUE(out.open_file(path.string()));
+    out.start_disk_writes_every(step);
+    expected = put_mixed_writes(out);
+    EXPECT_TRUE(out.close()) << step;
+    EXPECT_EQ(read_file(path), expected) << step;
+    ASSERT_TRUE(out.open_file(path.string()));
+    out.put("again\n");
+    EXPECT_TRUE(out.close());
+    EXPECT_EQ(read_file(path), "again\n");
+  }
+}
+
 TEST(TextOut, CollectsIntoATextInOrder) {
   std::string collected = "kept ";
   TextOut out;
