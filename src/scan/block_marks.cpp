@@ -40,30 +40,6 @@ inline uint64_t matches_of(const __m128i (&parts)[4], const WideSplitBytes::Repe
          mask_bits(found[3], 3);
 }
 
-// The same over lists of a length known here, which the compiler unrolls.
-template <size_t count>
-inline uint64_t matches_of(const __m128i (&parts)[4], const WideSplitBytes::Repeated* bytes) {
-  return matches_of(parts, bytes, count);
-}
-
-// For lists filled up to their fixed lengths.
-void mark_by_fixed_lists(const char* bytes, size_t chunks, const WideSplitBytes& bytes_of,
-                         BlockMarks* marks) {
-  const auto& lists = bytes_of.lists;
-  for (size_t chunk = 0; chunk < chunks; ++chunk, bytes += 64) {
-    const __m128i parts[4] = {
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 48)),
-    };
-    marks[chunk] = {matches_of<fixed_list_lengths[mark_blank]>(parts, lists[mark_blank].data()),
-                    matches_of<fixed_list_lengths[mark_separator]>(
-                        parts, lists[mark_separator].data()),
-                    matches_of<fixed_list_lengths[mark_hard]>(parts, lists[mark_hard].data())};
-  }
-}
-
 void mark_by_lists(const char* bytes, size_t chunks, const WideSplitBytes& bytes_of,
                    BlockMarks* marks) {
   for (size_t chunk = 0; chunk < chunks; ++chunk, bytes += 64) {
@@ -103,10 +79,6 @@ void mark_bytes(const char* bytes, size_t length, const WideSplitBytes& lists,
   marks.resize(chunks + 1);
   marks[chunks] = {};
 #if defined(__SSE2__)
-  if (lists.fixed) {
-    mark_by_fixed_lists(bytes, chunks, lists, marks.data());
-    return;
-  }
   if (lists.listed) {
     mark_by_lists(bytes, chunks, lists, marks.data());
     return;
@@ -127,18 +99,6 @@ WideSplitBytes wide_split_bytes(const std::array<uint8_t, 256>& plain_classes) {
       continue;
     }
     bytes.lists[group][count++].fill(static_cast<uint8_t>(value));
-  }
-  // Filled up to the fixed lengths by repeating each list's first byte: a
-  // byte compared twice is marked the same.
-  bytes.fixed = bytes.listed;
-  for (size_t group = 0; group < mark_group_count; ++group) {
-    const size_t count = bytes.counts[group];
-    if (count == 0 || count > fixed_list_lengths[group]) {
-      bytes.fixed = false;
-      continue;
-    }
-    for (size_t index = count; index < fixed_list_lengths[group]; ++index)
-      bytes.lists[group][index] = bytes.lists[group][0];
   }
   return bytes;
 }

@@ -18,22 +18,15 @@ enum MarkGroup : uint8_t {
 };
 constexpr size_t mark_group_count = 3;
 
-// The lengths up to which the lists of the usual characters (blank and tab;
-// a few separators; the quote, backslash, NUL and line feed) are filled, to
-// be compared without a loop over their lengths.
-constexpr std::array<size_t, mark_group_count> fixed_list_lengths = {2, 4, 4};
-
 // The bytes of each group, each repeated over 16 bytes to be compared 16
 // bytes at a time. `listed` is false when a group has more than its list
-// holds: bytes are then marked one at a time through their classes. `fixed`:
-// every list has one to fixed_list_lengths bytes, filled up to that length.
+// holds: bytes are then marked one at a time through their classes.
 struct WideSplitBytes {
   static constexpr size_t most = 12;
   using Repeated = std::array<uint8_t, 16>;
   alignas(16) std::array<std::array<Repeated, most>, mark_group_count> lists{};
   std::array<uint8_t, mark_group_count> counts{};
   bool listed = false;
-  bool fixed = false;
 };
 
 // The lists for the classes of a line taken straight from the input block.
