@@ -9,18 +9,6 @@
 
 namespace {
 
-// The group of each class; ordinary characters are in none.
-constexpr uint8_t no_group = 0xff;
-constexpr std::array<uint8_t, 7> group_of_class = {
-    no_group,        // char_ordinary
-    mark_hard,       // char_backslash
-    mark_blank,      // char_blank
-    mark_separator,  // char_separator
-    mark_hard,       // char_quote
-    mark_hard,       // char_stop
-    mark_hard,       // char_end
-};
-
 #if defined(__SSE2__)
 inline uint64_t mask_bits(__m128i matches, int part) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches))) << (16 * part);
@@ -40,7 +28,7 @@ inline uint64_t matches_of(const __m128i (&parts)[4], const WideSplitBytes::Repe
          mask_bits(found[3], 3);
 }
 
-void mark_by_lists(const char* bytes, size_t chunks, const WideSplitBytes& bytes_of,
+void mark_by_lists(const char* bytes, size_t chunks, const WideSplitBytes& lists,
                    BlockMarks* marks) {
   for (size_t chunk = 0; chunk < chunks; ++chunk, bytes += 64) {
     const __m128i parts[4] = {
@@ -49,11 +37,8 @@ void mark_by_lists(const char* bytes, size_t chunks, const WideSplitBytes& bytes
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32)),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 48)),
     };
-    const auto& lists = bytes_of.lists;
-    const auto& counts = bytes_of.counts;
-    marks[chunk] = {matches_of(parts, lists[mark_blank].data(), counts[mark_blank]),
-                    matches_of(parts, lists[mark_separator].data(), counts[mark_separator]),
-                    matches_of(parts, lists[mark_hard].data(), counts[mark_hard])};
+    marks[chunk].blanks = matches_of(parts, lists.blanks.data(), lists.blank_count);
+    marks[chunk].others = matches_of(parts, lists.others.data(), lists.other_count);
   }
 }
 #endif
@@ -62,12 +47,14 @@ void mark_by_lists(const char* bytes, size_t chunks, const WideSplitBytes& bytes
 void mark_by_classes(const char* bytes, size_t chunks, const uint8_t* classes,
                      BlockMarks* marks) {
   for (size_t chunk = 0; chunk < chunks; ++chunk, bytes += 64) {
-    uint64_t bits[mark_group_count] = {};
-    for (unsigned index = 0; index < 64; ++index) {
-      const uint8_t group = group_of_class[classes[static_cast<unsigned char>(bytes[index])]];
-      if (group != no_group) bits[group] |= uint64_t{1} << index;
+    uint64_t blanks = 0;
+    uint64_t others = 0;
+    for (int index = 0; index < 64; ++index) {
+      const uint8_t kind = classes[static_cast<unsigned char>(bytes[index])];
+      blanks |= static_cast<uint64_t>(kind == char_blank) << index;
+      others |= static_cast<uint64_t>(kind != char_blank && kind != char_ordinary) << index;
     }
-    marks[chunk] = {bits[mark_blank], bits[mark_separator], bits[mark_hard]};
+    marks[chunk] = {blanks, others};
   }
 }
 
@@ -91,14 +78,15 @@ WideSplitBytes wide_split_bytes(const std::array<uint8_t, 256>& plain_classes) {
   WideSplitBytes bytes;
   bytes.listed = true;
   for (size_t value = 0; value < plain_classes.size(); ++value) {
-    const uint8_t group = group_of_class[plain_classes[value]];
-    if (group == no_group) continue;
-    uint8_t& count = bytes.counts[group];
+    const uint8_t kind = plain_classes[value];
+    if (kind == char_ordinary) continue;
+    const bool blank = kind == char_blank;
+    uint8_t& count = blank ? bytes.blank_count : bytes.other_count;
     if (count == WideSplitBytes::most) {
       bytes.listed = false;
       continue;
     }
-    bytes.lists[group][count++].fill(static_cast<uint8_t>(value));
+    (blank ? bytes.blanks : bytes.others)[count++].fill(static_cast<uint8_t>(value));
   }
   return bytes;
 }

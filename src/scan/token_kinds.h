@@ -4,10 +4,8 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "scan/ascii_case.h"
@@ -90,55 +88,5 @@ inline void classify_token(Token& token) {
     make_word(token);
   } else {
     classify_by_scan(token, std::string_view(text, size));
-  }
-}
-
-// The value of eight digits, the first in the lowest byte, each as a byte
-// 0-9: pairs, then fours, then all eight are put together by multiplying.
-inline uint32_t eight_digit_value(uint64_t digits) {
-  digits = digits * 10 + (digits >> 8);
-  const uint64_t pairs = 0x000000FF000000FFu;
-  return static_cast<uint32_t>(((digits & pairs) * (100 + (uint64_t{1000000} << 32)) +
-                                ((digits >> 16) & pairs) * (1 + (uint64_t{10000} << 32))) >>
-                               32);
-}
-
-// classify_token for a token of which 8 bytes from its text on may be read
-// (the bytes past the token are left out). Its most common kinds are
-// settled without a branch that depends on which it is: a token of one to
-// eight digits alone is an integer of their value (which no such token can
-// overflow, so it is the one the digit by digit reading makes), a token whose
-// first character cannot start a number a word. The rest goes through
-// classify_token.
-inline void classify_padded_token(Token& token) {
-  if constexpr (std::endian::native != std::endian::little) {
-    classify_token(token);
-  } else {
-    uint64_t bytes = 0;
-    std::memcpy(&bytes, token.text, sizeof bytes);
-    const uint32_t size = static_cast<uint32_t>(token.length);
-    const bool short_token = size - 1u < 8u;
-    const uint32_t kept = short_token ? size : 8u;
-    const uint64_t in_token = ~uint64_t{0} >> (8 * (8 - kept));
-    const uint64_t nibbles = 0xF0F0F0F0F0F0F0F0u;
-    const uint64_t threes = 0x3030303030303030u;
-    // A byte is a digit when its high half is 3 and stays 3 with 6 added. A
-    // carry out of a byte comes only from one that is not a digit, into the
-    // byte after it.
-    const uint64_t off = ((bytes & nibbles) ^ threes) |
-                         (((bytes + 0x0606060606060606u) & nibbles) ^ threes);
-    const bool digits = short_token && (off & in_token) == 0;
-    const bool word = !number_starts[static_cast<unsigned char>(bytes & 0xFF)];
-    if (!digits && !word) {
-      classify_token(token);
-      return;
-    }
-    // Leading zero digits fill the eight places.
-    const uint32_t mantissa = eight_digit_value((bytes - threes) << (8 * (8 - kept)));
-    const int32_t value = static_cast<int32_t>(mantissa);
-    const float real = static_cast<float>(static_cast<double>(value));
-    token.kind = digits ? token_integer : token_word;
-    token.integer_value = digits ? value : 0;
-    token.real_value = digits ? real : 0.0f;
   }
 }

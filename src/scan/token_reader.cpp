@@ -174,10 +174,10 @@ class LineSplitter {
       const size_t offset = static_cast<size_t>(at - begin_);
       BlockMarks window = marks_from(marks, block_at + offset);
       const size_t to_end = length - offset;
-      if (to_end < 64) window.hard |= uint64_t{1} << to_end;
-      const uint64_t special = window.blanks | window.separators | window.hard;
+      if (to_end < 64) window.others |= uint64_t{1} << to_end;
+      const uint64_t special = window.blanks | window.others;
       const uint64_t ordinary = ~special;
-      uint64_t events = (ordinary & ~(ordinary << 1)) | window.separators | window.hard;
+      uint64_t events = (ordinary & ~(ordinary << 1)) | window.others;
       const char* next = at + 64;
       while (events != 0) {
         const int pos = std::countr_zero(events);
@@ -190,14 +190,14 @@ class LineSplitter {
           break;
         }
         const int end = pos + std::countr_zero(ahead);
-        if ((window.hard >> end) & 1) {
-          const uint8_t closer = class_of(at + end);
+        const uint8_t closer = class_of(at + end);
+        if (closer >= char_quote) {
           if (closer == char_end) {
             if (end > pos) finish_word(new_token(at + pos, static_cast<size_t>(end - pos)));
             return true;
           }
           if (closer == char_stop) return false;
-          const int after = end == pos ? quoted_end(at, pos, window.hard) : -1;
+          const int after = end == pos ? quoted_end(at, pos, window.others) : -1;
           if (after < 0) {
             // Any other word with quotes, or a quoted part that goes on past
             // the window.
@@ -214,9 +214,8 @@ class LineSplitter {
           events &= ~uint64_t{0} << after;
           continue;
         }
-        // A separator is its own token of one byte: `end` is at it.
-        const int length = end - pos + static_cast<int>(end == pos);
-        classify_padded_token(new_token(at + pos, static_cast<size_t>(length)));
+        const int length = end > pos ? end - pos : 1;
+        classify_token(new_token(at + pos, static_cast<size_t>(length)));
         events &= events - 1;
       }
       at = next;
@@ -224,17 +223,20 @@ class LineSplitter {
   }
 
   // A word that is one quoted part, opening at bit `pos` of the window at
-  // `at` (`hard` its marks of quotes, stop characters and the line end): the
-  // bit just past its closing quote when it is not empty, holds no stop
-  // character and a blank, a separator or the line end follows it in the
-  // window. -1 for any other word; -2 when the window ends first.
-  int quoted_end(const char* at, int pos, uint64_t hard) const {
-    const uint64_t ahead = pos == 63 ? 0 : hard >> (pos + 1) << (pos + 1);
-    if (ahead == 0) return -2;
-    const int close = std::countr_zero(ahead);
-    if (class_of(at + close) != char_quote || close == pos + 1) return -1;
-    if (close == 63) return -2;
-    return closes_word(class_of(at + close + 1)) ? close + 1 : -1;
+  // `at`: the bit just past its closing quote when it is not empty, holds no
+  // stop character and a blank, a separator or the line end follows it in
+  // the window. -1 for any other word; -2 when the window ends first.
+  int quoted_end(const char* at, int pos, uint64_t others) const {
+    uint64_t ahead = pos == 63 ? 0 : others >> (pos + 1) << (pos + 1);
+    for (; ahead != 0; ahead &= ahead - 1) {
+      const int close = std::countr_zero(ahead);
+      const uint8_t kind = class_of(at + close);
+      if (kind == char_separator) continue;
+      if (kind != char_quote || close == pos + 1) return -1;
+      if (close == 63) return -2;
+      return closes_word(class_of(at + close + 1)) ? close + 1 : -1;
+    }
+    return -2;
   }
 
   // False at the first stop character (only a line taken straight from the
