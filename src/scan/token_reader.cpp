@@ -2,7 +2,6 @@
 // that are classified as words, integers or reals, handed out one at a time.
 #include "scan/token_reader.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -29,13 +28,11 @@ bool refill(TokenReader& reader) {
     reader.source_ended = true;
     return false;
   }
-  if (reader.block.size() < reader.block_size + block_padding)
-    reader.block.resize(reader.block_size + block_padding);
+  if (reader.block.size() < reader.block_size) reader.block.resize(reader.block_size);
   reader.block_offset += static_cast<int64_t>(reader.block_len);
   size_t got = std::fread(reader.block.data(), 1, reader.block_size, reader.source);
   reader.block_pos = 0;
   reader.block_len = got;
-  reader.block_marks_made = false;
   if (got == 0) {
     reader.source_ended = true;
     return false;
@@ -130,13 +127,6 @@ bool read_logical_line(TokenReader& reader) {
   reader.token_table.resize(reader.token_table.size() + 256);
 }
 
-// Marks the bytes of the current block.
-void mark_block(TokenReader& reader) {
-  mark_bytes(reader.block.data(), reader.block_len, reader.wide_bytes,
-             reader.plain_classes.data(), reader.block_marks);
-  reader.block_marks_made = true;
-}
-
 // Splits one line into the token table. A token's text points into the line;
 // a text joined from pieces that the line holds apart (around quote
 // characters) is copied into token_chars, which is never longer than the
@@ -156,87 +146,6 @@ class LineSplitter {
   ~LineSplitter() {
     reader_.token_count = count();
     reader_.token_chars_used = used_;
-  }
-
-  // The same as split for a line taken straight from the input block, by
-  // the block's marks: the tokens begin where an ordinary byte follows one
-  // that is not, and at each separator; a word ends at the next byte that is
-  // not ordinary. Quoted parts, words that a quote or a stop character ends
-  // and words longer than 64 bytes are taken by the byte-wise steps.
-  // `block_at` is the line's place in the block, whose marks are made;
-  // `length` the line's length (its end, a line feed or a carriage return
-  // that stands for one, is marked here).
-  bool split_marked(const BlockMarks* marks, size_t block_at, size_t length) {
-    const char* at = begin_;
-    for (;;) {
-      // `at` is never inside a word: the byte before it, if any, is not
-      // ordinary or ends a token.
-      const size_t offset = static_cast<size_t>(at - begin_);
-      BlockMarks window = marks_from(marks, block_at + offset);
-      const size_t to_end = length - offset;
-      if (to_end < 64) window.others |= uint64_t{1} << to_end;
-      const uint64_t special = window.blanks | window.others;
-      const uint64_t ordinary = ~special;
-      uint64_t events = (ordinary & ~(ordinary << 1)) | window.others;
-      const char* next = at + 64;
-      while (events != 0) {
-        const int pos = std::countr_zero(events);
-        const uint64_t ahead = special >> pos;
-        if (ahead == 0) {
-          // A word that goes on past the window: looked at again from its
-          // start, or taken byte by byte when it fills the window.
-          next = at + pos;
-          if (pos == 0 && !take_plain_word(next) && !take_word(next)) return false;
-          break;
-        }
-        const int end = pos + std::countr_zero(ahead);
-        const uint8_t closer = class_of(at + end);
-        if (closer >= char_quote) {
-          if (closer == char_end) {
-            if (end > pos) finish_word(new_token(at + pos, static_cast<size_t>(end - pos)));
-            return true;
-          }
-          if (closer == char_stop) return false;
-          const int after = end == pos ? quoted_end(at, pos, window.others) : -1;
-          if (after < 0) {
-            // Any other word with quotes, or a quoted part that goes on past
-            // the window.
-            next = at + pos;
-            if (pos == 0 || after == -1) {
-              if (!take_plain_word(next) && !take_word(next)) return false;
-            }
-            break;
-          }
-          Token& token = new_token(at + pos + 1, static_cast<size_t>(after - pos - 2));
-          token.line_position = static_cast<int32_t>(at + pos - begin_);
-          finish_word(token);
-          // The quoted part's blanks and separators are no tokens.
-          events &= ~uint64_t{0} << after;
-          continue;
-        }
-        const int length = end > pos ? end - pos : 1;
-        classify_token(new_token(at + pos, static_cast<size_t>(length)));
-        events &= events - 1;
-      }
-      at = next;
-    }
-  }
-
-  // A word that is one quoted part, opening at bit `pos` of the window at
-  // `at`: the bit just past its closing quote when it is not empty, holds no
-  // stop character and a blank, a separator or the line end follows it in
-  // the window. -1 for any other word; -2 when the window ends first.
-  int quoted_end(const char* at, int pos, uint64_t others) const {
-    uint64_t ahead = pos == 63 ? 0 : others >> (pos + 1) << (pos + 1);
-    for (; ahead != 0; ahead &= ahead - 1) {
-      const int close = std::countr_zero(ahead);
-      const uint8_t kind = class_of(at + close);
-      if (kind == char_separator) continue;
-      if (kind != char_quote || close == pos + 1) return -1;
-      if (close == 63) return -2;
-      return closes_word(class_of(at + close + 1)) ? close + 1 : -1;
-    }
-    return -2;
   }
 
   // False at the first stop character (only a line taken straight from the
@@ -411,18 +320,10 @@ bool split_line(TokenReader& reader, const std::array<uint8_t, 256>& classes,
 // line feed in the byte after it (the carriage return of a line end is put
 // back afterwards).
 bool split_block_line(TokenReader& reader, char* begin, size_t length) {
-  if (reader.may_split_wide && !reader.block_marks_made) mark_block(reader);
   char& after = begin[length];
   const char saved = after;
   after = '\n';
-  bool split = false;
-  if (reader.may_split_wide) {
-    split = LineSplitter(reader, reader.plain_classes.data(), std::string_view(begin, length))
-                .split_marked(reader.block_marks.data(),
-                              static_cast<size_t>(begin - reader.block.data()), length);
-  } else {
-    split = split_line(reader, reader.plain_classes, std::string_view(begin, length));
-  }
+  const bool split = split_line(reader, reader.plain_classes, std::string_view(begin, length));
   after = saved;
   return split;
 }
@@ -493,7 +394,6 @@ void reset(TokenReader& reader) {
   reader.block_len = 0;
   reader.block_offset = 0;
   reader.source_ended = false;
-  reader.block_marks_made = false;
   reader.line_buffer.clear();
   reader.line_is_logical = false;
   reader.line_offset = 0;
@@ -815,8 +715,6 @@ void open_token_reader_on_text(TokenReader& reader, std::string text,
   reader.block.assign(text.begin(), text.end());
   reader.block_pos = 0;
   reader.block_len = reader.block.size();
-  reader.block.resize(reader.block_len + block_padding);
-  reader.block_marks_made = false;
   reader.source_ended = true;
   reader.has_source = true;
   reader.current_file_name = file_name;
@@ -836,8 +734,6 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
   classes[static_cast<unsigned char>(quote_char)] = char_quote;
   classes[0] = char_end;
   reader.plain_classes = plain_line_classes(classes);
-  reader.wide_bytes = wide_split_bytes(reader.plain_classes);
-  reader.block_marks_made = false;
 }
 
 void close_token_reader(TokenReader& reader) {

@@ -12,8 +12,6 @@
 
 #include "base/report.h"
 #include "scan/ascii_case.h"
-#include "scan/block_marks.h"
-#include "scan/char_classes.h"
 #include "scan/reading_context.h"
 #include "scan/text_position.h"
 #include "scan/token_kinds.h"
@@ -27,10 +25,6 @@ inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> clas
 // is still in the processor's cache when it is split into tokens.
 constexpr size_t input_block_size = size_t{1} << 17;
 
-// Bytes kept after the bytes read into a block, so that the splitter may load
-// a line's characters many at a time past the line's end.
-constexpr size_t block_padding = 64;
-
 // The longest token text handed out; longer tokens are cut.
 constexpr size_t max_token_length = 1023;
 
@@ -39,6 +33,21 @@ constexpr size_t max_token_length = 1023;
 struct LineSegment {
   size_t line_position = 0;
   int64_t input_offset = 0;
+};
+
+// How split_line treats a character. char_stop marks the bytes that a line
+// taken straight from the input block cannot hold (backslash, NUL): such a
+// line is read as a logical line instead. char_end marks the byte just past
+// a line, which no line holds: a NUL after a logical line (which has its
+// NULs turned to blanks), a line feed after a line of the block.
+enum CharClass : uint8_t {
+  char_ordinary = 0,
+  char_backslash,
+  char_blank,
+  char_separator,
+  char_quote,
+  char_stop,
+  char_end,
 };
 
 // The reading of a file on a thread beside the caller, which hands its lines
@@ -98,16 +107,6 @@ struct TokenReader {
   std::array<uint8_t, 256> char_classes = default_char_classes();
   // The same classes for lines taken straight from the input block.
   std::array<uint8_t, 256> plain_classes = plain_line_classes(default_char_classes());
-  WideSplitBytes wide_bytes = wide_split_bytes(plain_classes);
-  // Cleared: lines are split byte by byte, without the marks of the block
-  // (tests compare the two ways).
-  bool may_split_wide = true;
-  // The marks of the current block: for each 64 bytes, a bit for each blank
-  // and one for each other byte that is not ordinary. Made when the first
-  // line of the block is split; `block_marks_made` is cleared whenever the
-  // block's bytes or the classes change.
-  std::vector<BlockMarks> block_marks;
-  bool block_marks_made = false;
 
   // Kind and values of the token handed out last by next_token.
   int32_t kind = token_none;
