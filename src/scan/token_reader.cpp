@@ -611,6 +611,7 @@ bool start_pipe(TokenReader& reader) {
   producer.separators = reader.separators;
   producer.char_classes = reader.char_classes;
   producer.plain_classes = reader.plain_classes;
+  producer.digits_ordinary = reader.digits_ordinary;
   producer.current_file_name = reader.current_file_name;
   producer.block_size = pipe_block_size;
   producer.source = reader.source;

@@ -148,16 +148,27 @@ TEST(TokenReader, DigitWordsAgreeWithTheFullScan) {
       EXPECT_EQ(plain.real_value, full.real_value) << length << after;
     }
   }
-  // Digits that are separators end a word of digits.
-  TokenReader reader;
-  open_token_reader_on_text(reader, "1525 12", "t.pcb");
-  configure_token_reader(reader, '"', '#', "5");
-  std::vector<std::pair<std::string, int32_t>> got;
-  std::string text;
-  while (next_token(reader, text) == 0) got.push_back({text, reader.integer_value});
+  // Digits that are separators end a word of digits, in a text and in a file
+  // read beside the caller.
   const std::vector<std::pair<std::string, int32_t>> expected = {
       {"1", 1}, {"5", 5}, {"2", 2}, {"5", 5}, {"12", 12}};
-  EXPECT_EQ(got, expected);
+  const std::string path = write_temp_file("digits.pcb", "1525 12\n");
+  for (bool from_file : {false, true}) {
+    TokenReader reader;
+    Report report;
+    if (from_file) {
+      reader.may_read_beside = true;
+      ASSERT_EQ(open_token_reader(reader, path, report), 0);
+    } else {
+      open_token_reader_on_text(reader, "1525 12", "t.pcb");
+    }
+    configure_token_reader(reader, '"', '#', "5");
+    std::vector<std::pair<std::string, int32_t>> got;
+    std::string text;
+    while (next_token(reader, text) == 0) got.push_back({text, reader.integer_value});
+    EXPECT_EQ(got, expected) << (from_file ? "file" : "text");
+  }
+  std::remove(path.c_str());
 }
 
 TEST(TokenReader, RealsRoundInSinglePrecisionPerDigit) {
