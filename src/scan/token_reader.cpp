@@ -135,7 +135,10 @@ bool read_logical_line(TokenReader& reader) {
 class LineSplitter {
  public:
   LineSplitter(TokenReader& reader, const uint8_t* classes, std::string_view line)
-      : reader_(reader), classes_(classes), begin_(line.data()) {
+      : reader_(reader),
+        classes_(classes),
+        begin_(line.data()),
+        digits_ordinary_(reader.digits_ordinary) {
     if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
     chars_ = reader.token_chars.data();
     reader.token_count = 0;
@@ -194,11 +197,29 @@ class LineSplitter {
       at = to;
       return true;
     }
+    if (digits_ordinary_ && ascii_is_digit(*to) && take_digits(at)) return true;
     ++to;
     while ((kind = class_of(to)) <= char_backslash) ++to;
     if (!closes_word(kind)) return false;
     Token& token = new_token(from, static_cast<size_t>(to - from));
     finish_word(token);
+    at = to;
+    return true;
+  }
+
+  // A word of digits alone, its value taken as the digits are passed (the
+  // same arithmetic as classify_token's, which it would come to). False, with
+  // `at` left as it was, when something else follows the digits.
+  bool take_digits(const char*& at) {
+    const char* to = at;
+    uint32_t mantissa = 0;
+    do mantissa = mantissa * 10u + static_cast<uint32_t>(*to++ - '0');
+    while (ascii_is_digit(*to));
+    if (!closes_word(class_of(to))) return false;
+    Token& token = new_token(at, static_cast<size_t>(to - at));
+    make_integer(token, false, mantissa);
+    if (static_cast<size_t>(token.length) > max_token_length)
+      token.length = static_cast<int32_t>(max_token_length);
     at = to;
     return true;
   }
@@ -300,6 +321,8 @@ class LineSplitter {
   TokenReader& reader_;
   const uint8_t* const classes_;
   const char* const begin_;
+  // Set: no digit is a separator, blank or quote.
+  const bool digits_ordinary_;
   char* chars_;
   size_t used_ = 0;
   // Where the line's tokens begin in the token table.
@@ -588,6 +611,7 @@ bool start_pipe(TokenReader& reader) {
   producer.separators = reader.separators;
   producer.char_classes = reader.char_classes;
   producer.plain_classes = reader.plain_classes;
+  producer.digits_ordinary = reader.digits_ordinary;
   producer.current_file_name = reader.current_file_name;
   producer.block_size = pipe_block_size;
   producer.source = reader.source;
@@ -734,6 +758,9 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
   classes[static_cast<unsigned char>(quote_char)] = char_quote;
   classes[0] = char_end;
   reader.plain_classes = plain_line_classes(classes);
+  reader.digits_ordinary = true;
+  for (char digit = '0'; digit <= '9'; ++digit)
+    if (classes[static_cast<unsigned char>(digit)] != char_ordinary) reader.digits_ordinary = false;
 }
 
 void close_token_reader(TokenReader& reader) {

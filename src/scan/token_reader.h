@@ -107,6 +107,9 @@ struct TokenReader {
   std::array<uint8_t, 256> char_classes = default_char_classes();
   // The same classes for lines taken straight from the input block.
   std::array<uint8_t, 256> plain_classes = plain_line_classes(default_char_classes());
+  // Set while every digit is an ordinary character: a word of digits alone is
+  // then valued as it is split.
+  bool digits_ordinary = true;
 
   // Kind and values of the token handed out last by next_token.
   int32_t kind = token_none;

@@ -1,6 +1,7 @@
 // Token reader: splitting, classification, line counting and the reading idioms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -116,6 +117,58 @@ TEST(TokenReader, QuickAndFullClassificationAgree) {
       EXPECT_EQ(quick.real_value, full.real_value) << text;
     }
   }
+}
+
+// Words of digits alone are valued as they are split: the same values as the
+// full scan gives, for digits of every count (overflowing, and past the cut
+// at the longest length too), whatever follows them.
+TEST(TokenReader, DigitWordsAgreeWithTheFullScan) {
+  std::mt19937 random(77);
+  for (size_t length : {1, 2, 8, 9, 10, 11, 20, 1022, 1023, 1024, 2000}) {
+    std::string digits;
+    for (size_t at = 0; at < length; ++at) digits.push_back(static_cast<char>('0' + random() % 10));
+    const struct {
+      const char* after;
+      const char* joined;  // what of it the word takes
+    } follows[] = {{"", ""},   {" ", ""},     {")", ""},     {"\t", ""},      {"\r\n", ""},
+                   {"x", "x"}, {".5", ".5"}, {"e2", "e2"}, {"\"q\"", "q"}};
+    for (const auto& [after, joined] : follows) {
+      const std::string text = digits + after;
+      TokenReader plain;
+      TokenReader full;
+      open_reader_on_text(plain, text);
+      open_reader_on_text(full, "\"" + digits + " \"" + after);
+      std::string plain_text;
+      std::string full_text;
+      ASSERT_EQ(next_token(plain, plain_text), 0) << length << after;
+      ASSERT_EQ(next_token(full, full_text), 0) << length << after;
+      EXPECT_EQ(plain_text, (digits + joined).substr(0, 1023)) << length << after;
+      EXPECT_EQ(plain.kind, full.kind) << length << after;
+      EXPECT_EQ(plain.integer_value, full.integer_value) << length << after;
+      EXPECT_EQ(plain.real_value, full.real_value) << length << after;
+    }
+  }
+  // Digits that are separators end a word of digits, in a text and in a file
+  // read beside the caller.
+  const std::vector<std::pair<std::string, int32_t>> expected = {
+      {"1", 1}, {"5", 5}, {"2", 2}, {"5", 5}, {"12", 12}};
+  const std::string path = write_temp_file("digits.pcb", "1525 12\n");
+  for (bool from_file : {false, true}) {
+    TokenReader reader;
+    Report report;
+    if (from_file) {
+      reader.may_read_beside = true;
+      ASSERT_EQ(open_token_reader(reader, path, report), 0);
+    } else {
+      open_token_reader_on_text(reader, "1525 12", "t.pcb");
+    }
+    configure_token_reader(reader, '"', '#', "5");
+    std::vector<std::pair<std::string, int32_t>> got;
+    std::string text;
+    while (next_token(reader, text) == 0) got.push_back({text, reader.integer_value});
+    EXPECT_EQ(got, expected) << (from_file ? "file" : "text");
+  }
+  std::remove(path.c_str());
 }
 
 TEST(TokenReader, RealsRoundInSinglePrecisionPerDigit) {
