@@ -546,18 +546,10 @@ void record_line(ReadPipe& pipe) {
   if (pipe.filling == nullptr) return;
   TokenReader& reader = pipe.producer;
   LineBatch& batch = *pipe.filling;
-  PipedLine line;
-  line.line_offset = reader.line_offset;
-  line.line_number = reader.line_number;
-  line.token_count = reader.token_count;
-  line.line_is_logical = reader.line_is_logical;
-  line.token_begin = reader.token_base;
-  line.segment_begin = batch.segments.size();
-  if (reader.line_is_logical) {
+  const size_t segment_begin = batch.segments.size();
+  if (reader.line_is_logical)
     batch.segments.insert(batch.segments.end(), reader.line_segments.begin(),
                           reader.line_segments.end());
-    line.segment_count = reader.line_segments.size();
-  }
   const size_t end = reader.token_base + static_cast<size_t>(reader.token_count);
   if (reader.line_is_logical || reader.token_chars_used > 0) {
     const char* block_begin = reader.block.data();
@@ -571,7 +563,17 @@ void record_line(ReadPipe& pipe) {
       batch.fixups.push_back({index, offset});
     }
   }
-  batch.lines.push_back(line);
+  // Made in its place in the batch, field by field, once nothing else can
+  // fail: a copy of a line assembled beside it would be read back right
+  // after its narrow stores, which the processor cannot forward.
+  PipedLine& line = batch.lines.emplace_back();
+  line.line_offset = reader.line_offset;
+  line.line_number = reader.line_number;
+  line.token_count = reader.token_count;
+  line.line_is_logical = reader.line_is_logical;
+  line.token_begin = reader.token_base;
+  line.segment_begin = segment_begin;
+  if (reader.line_is_logical) line.segment_count = reader.line_segments.size();
   reader.token_base = end;
 }
 
