@@ -10,16 +10,20 @@
 
 #include "platform/platform.h"
 
+// The size of the processor's cache line: what two threads write often is
+// kept on lines of its own.
+inline constexpr size_t cache_line_size = 64;
+
 template <typename Slot>
 struct SlotRing {
   std::vector<Slot> slots;
   SideSignal empty_slots;   // slots the filling side may take
   SideSignal filled_slots;  // slots the taking side may take
-  size_t next_to_fill = 0;
-  size_t next_to_take = 0;
+  alignas(cache_line_size) size_t next_to_fill = 0;
+  alignas(cache_line_size) size_t next_to_take = 0;
   // Set by the taking side when it needs no more slots: the filling side
   // stops at its next slot.
-  std::atomic<bool> stopped{false};
+  alignas(cache_line_size) std::atomic<bool> stopped{false};
 
   SlotRing() = default;
   SlotRing(const SlotRing&) = delete;

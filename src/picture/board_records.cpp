@@ -436,11 +436,11 @@ bool formed_beside(size_t chunk) {
 }
 
 // The side thread's drawing: a copy of the calling thread's state with a
-// stream of its own.
+// stream of its own, on cache lines of its own.
 struct SideDrawing {
   const BoardPlan& plan;
   TextChunkRing ring;
-  Picture picture;
+  alignas(cache_line_size) Picture picture;
 
   SideDrawing(const BoardPlan& board, const Picture& original)
       : plan(board), picture(original.design) {

@@ -481,14 +481,18 @@ struct LineBatch {
 constexpr size_t pipe_batch_count = 4;
 constexpr size_t pipe_block_size = size_t{1} << 14;
 
+// What each thread writes lies on cache lines of its own: a line that both
+// threads touch for every input line would travel between the processors
+// each time.
 struct ReadPipe {
   SlotRing<LineBatch> ring;
   // The reading thread's own reader, configured as the caller's, on the same
   // file; the caller keeps the file and closes it.
-  TokenReader producer;
-  SideWork work;
+  alignas(cache_line_size) TokenReader producer;
   LineBatch* filling = nullptr;  // the reading thread's batch
-  LineBatch* taken = nullptr;    // the caller's batch
+  // The caller's.
+  alignas(cache_line_size) SideWork work;
+  LineBatch* taken = nullptr;  // the caller's batch
   const PipedLine* next_line = nullptr;
   const PipedLine* lines_end = nullptr;
   bool looked_past_end = false;

@@ -256,6 +256,14 @@ int16_t form_net_entry(DesignState& design, DesignStream& stream, PinPadIndex& i
   return 0;
 }
 
+// What each thread keeps of its own: its lookups of pins, and the size a
+// memory shortage asked for when it stopped on one.
+struct NetThreadState {
+  PinPadIndex index;
+  long long shortage = 0;
+  bool failed = false;
+};
+
 // Consecutive nets of the list, from `first` up to `end`.
 struct NetChunk {
   Net* first = nullptr;
@@ -313,21 +321,18 @@ int16_t write_network_section_in_chunks(DesignState& design, DesignStream& strea
   stream.out.put(" (network \n");
   const std::vector<NetChunk> chunks = net_chunks(design, nets_per_chunk);
   if (!stream.one_thread && chunks.size() > 1) build_shared_lookups(design);
-  // What each thread keeps of its own: its lookups of pins, and the size a
-  // memory shortage asked for when it stopped on one.
-  PinPadIndex indexes[2];
-  long long shortages[2] = {0, 0};
-  bool failed[2] = {false, false};
+  ThreadOwn<NetThreadState> own[2];
   auto form = [&](DesignStream& out, size_t chunk, int thread) -> int16_t {
-    if (form_net_chunk(design, out, indexes[thread], chunks[chunk], shortages[thread]) == 0)
-      return 0;
-    failed[thread] = true;
+    NetThreadState& state = own[thread].state;
+    if (form_net_chunk(design, out, state.index, chunks[chunk], state.shortage) == 0) return 0;
+    state.failed = true;
     return 1;
   };
   if (form_section_chunks(stream, chunks.size(), form) != 0) {
     // The calling thread stops at the first chunk that failed, in order: its
     // own, or one the side handed over incomplete.
-    report_memory_shortage(report, failed[0] ? shortages[0] : shortages[1]);
+    const NetThreadState& failed = own[0].state.failed ? own[0].state : own[1].state;
+    report_memory_shortage(report, failed.shortage);
     return 1;
   }
   write_class_entries(design, stream);

@@ -24,12 +24,20 @@ inline bool chunk_formed_beside(size_t chunk) {
 // Chunk buffers in flight between the threads.
 inline constexpr size_t section_chunk_slots = 4;
 
+// What each thread keeps of its own between the chunks it forms, on cache
+// lines of its own: next to each other, the two would travel between the
+// processors at every write.
+template <class State>
+struct alignas(cache_line_size) ThreadOwn {
+  State state;
+};
+
 template <class Form>
 struct SideSection {
   Form& form;
   size_t count;
   TextChunkRing ring;
-  DesignStream stream;
+  alignas(cache_line_size) DesignStream stream;
 
   SideSection(Form& chunk_form, size_t chunk_count) : form(chunk_form), count(chunk_count) {}
 };

@@ -292,9 +292,9 @@ int16_t write_wiring_in_chunks(DesignState& design, DesignStream& stream, Report
   WiringPlan plan;
   plan_wiring(design, stream, plan, records_per_chunk);
   // What each thread keeps of its own between the records it forms.
-  RunCaches caches[2];
+  ThreadOwn<RunCaches> caches[2];
   auto form = [&](DesignStream& out, size_t chunk, int thread) -> int16_t {
-    write_chunk(out, plan, caches[thread], plan.chunks[chunk]);
+    write_chunk(out, plan, caches[thread].state, plan.chunks[chunk]);
     return 0;
   };
   form_section_chunks(stream, plan.chunks.size(), form);
