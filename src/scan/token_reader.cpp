@@ -458,7 +458,9 @@ struct TextFixup {
 // input was its current block. Tokens of lines taken straight from the block
 // point into `bytes`, the block itself; texts that came from elsewhere (a
 // logical line, a text joined from quoted parts) are copied into `extra`.
-struct LineBatch {
+// Batches lie next to each other in the ring: each starts a cache line of its
+// own, as the reading thread writes one while the caller reads another.
+struct alignas(cache_line_size) LineBatch {
   std::vector<char> bytes;
   std::vector<PipedLine> lines;
   std::vector<Token> tokens;
