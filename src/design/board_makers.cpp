@@ -67,8 +67,7 @@ Layer* find_layer_by_number_unremembered(DesignState& design, int16_t number) {
 Layer* find_layer_by_number(DesignState& design, int16_t number) {
   build_layer_index(design);
   if (design.last_layer_valid && design.last_layer_number == number) return design.last_layer;
-  auto found = design.layer_by_number.find(number);
-  Layer* layer = found == design.layer_by_number.end() ? nullptr : found->second;
+  Layer* layer = find_layer_by_number_unremembered(design, number);
   design.last_layer_valid = true;
   design.last_layer_number = number;
   design.last_layer = layer;

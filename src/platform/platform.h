@@ -1,8 +1,8 @@
 // What differs between the systems the program runs on: the free-memory
 // figure, whether two names lead to one file, replacing an output file
 // safely, seeing a file's bytes in memory, starting a file's way to its
-// disk, and work beside the caller. One source file per system implements it; nothing outside this
-// unit knows which system it is built for.
+// disk, and work beside the caller. One source file per system implements
+// it; nothing outside this unit knows which system it is built for.
 #pragma once
 
 #include <cstdint>

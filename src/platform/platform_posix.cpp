@@ -137,33 +137,35 @@ void unmap_file(MappedFile& mapped) {
   mapped = MappedFile{};
 }
 
-void start_writing_range_to_disk(std::FILE* file, uint64_t offset, uint64_t length) {
+namespace {
+
+// Starts the writing of the dirty pages of a range of an open file (length 0:
+// to its end) and returns without waiting for it; a failure only means the
+// bytes are written later, as usual.
+void start_writing_descriptor_range(int descriptor, uint64_t offset, uint64_t length) {
 #ifdef __linux__
-  const int descriptor = fileno(file);
-  if (descriptor < 0 || offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) ||
-      length > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
-    return;
-  // A failure only means the bytes are written later, as usual.
+  constexpr auto largest = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
+  if (descriptor < 0 || offset > largest || length > largest) return;
   sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length),
                   SYNC_FILE_RANGE_WRITE);
 #else
-  (void)file;
+  (void)descriptor;
   (void)offset;
   (void)length;
 #endif
 }
 
+}  // namespace
+
+void start_writing_range_to_disk(std::FILE* file, uint64_t offset, uint64_t length) {
+  start_writing_descriptor_range(fileno(file), offset, length);
+}
+
 void start_writing_to_disk(const std::string& name) {
-#ifdef __linux__
   const int descriptor = open(name.c_str(), O_RDONLY);
   if (descriptor < 0) return;
-  // Starts the writing of every dirty page of the file and returns without
-  // waiting for it; a failure only means the rename does the work.
-  sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+  start_writing_descriptor_range(descriptor, 0, 0);
   close(descriptor);
-#else
-  (void)name;
-#endif
 }
 
 #endif

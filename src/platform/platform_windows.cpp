@@ -162,10 +162,9 @@ void unmap_file(MappedFile& mapped) {
   mapped = MappedFile{};
 }
 
-// The system offers no request to start writing a file without waiting for
-// it; replacing the output writes it as it does.
 // Windows writes a file's bytes out on its own schedule; there is no request
-// for starting it early that suits a C stream.
+// for starting it early that suits a named file or a C stream, and replacing
+// the output writes it as it does.
 void start_writing_range_to_disk(std::FILE*, uint64_t, uint64_t) {}
 
 void start_writing_to_disk(const std::string&) {}

@@ -721,20 +721,12 @@ Shape* read_poly_keep_out(TokenReader& tokens, DesignState& design, Report& repo
 
 namespace {
 
-// The token at `index` of the current line.
-std::string_view token_at(const TokenReader& tokens, int32_t index) {
-  const Token& token = tokens.line_tokens[index];
-  return std::string_view(token.text, static_cast<size_t>(token.length));
+bool is_keyword(const Token& token, std::string_view keyword) {
+  return equals_ignore_case(token_text(token), keyword);
 }
 
 bool is_point_keyword(const Token& token) {
-  const std::string_view keyword(token.text, static_cast<size_t>(token.length));
-  return equals_ignore_case(keyword, "pt") || equals_ignore_case(keyword, "point");
-}
-
-bool is_keyword(const Token& token, std::string_view keyword) {
-  return equals_ignore_case(std::string_view(token.text, static_cast<size_t>(token.length)),
-                            keyword);
+  return is_keyword(token, "pt") || is_keyword(token, "point");
 }
 
 bool is_parenthesis(const Token& token, char parenthesis) {
@@ -767,7 +759,7 @@ bool common_line_follows(const TokenReader& tokens, const DesignState& design, N
       !is_keyword(line[11], "width") || !is_keyword(line[15], "netNameRef"))
     return false;
   if (!number(2) || !number(3) || !number(7) || !number(8) || !number(12)) return false;
-  net = find_net(design, token_at(tokens, at + 16));
+  net = find_net(design, token_text(line[16]));
   return net != nullptr;
 }
 

@@ -133,15 +133,6 @@ bool long_number_out_of_range(std::string_view text, float value) {
 
 namespace {
 
-// A number token whose whole part has more digits than 32 bits hold
-// (the token reader's values of it have wrapped), or whose value is beyond
-// the range of a float. Short finite numbers, nearly all of them, are
-// settled inline.
-inline bool number_out_of_range(std::string_view text, float value) {
-  if (text.size() < 10 && std::isfinite(value)) return false;
-  return long_number_out_of_range(text, value);
-}
-
 // The token just read is no number of the kind wanted, or one out of range.
 // The failures are kept out of line, so that the readers' common path
 // stays small.
@@ -210,7 +201,7 @@ int16_t read_number(TokenReader& reader, const DesignState& design, float& out) 
   // would.
   if (reader.token_index < reader.token_count) {
     const Token& next = reader.line_tokens[reader.token_index];
-    if (!may_be_unit_word(std::string_view(next.text, static_cast<size_t>(next.length)))) {
+    if (!may_be_unit_word(token_text(next))) {
       reader.kind = next.kind;
       reader.integer_value = next.integer_value;
       reader.real_value = next.real_value;

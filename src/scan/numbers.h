@@ -44,6 +44,13 @@ inline bool may_be_unit_word(std::string_view word) {
 // a float.
 bool long_number_out_of_range(std::string_view text, float value);
 
+// The same for any number token: short finite numbers, nearly all of them,
+// are settled inline.
+inline bool number_out_of_range(std::string_view text, float value) {
+  if (text.size() < 10 && std::isfinite(value)) return false;
+  return long_number_out_of_range(text, value);
+}
+
 // Whether read_number would take the token at `index` of the current line as
 // it stands: a number in range, followed on the same line by a token that
 // cannot be a unit word. Its value is then the token's real_value.
@@ -51,12 +58,8 @@ inline bool plain_number_at(const TokenReader& reader, int32_t index) {
   if (index + 1 >= reader.token_count) return false;
   const Token& number = reader.line_tokens[index];
   if (number.kind != token_integer && number.kind != token_real) return false;
-  if ((number.length >= 10 || !std::isfinite(number.real_value)) &&
-      long_number_out_of_range(std::string_view(number.text, static_cast<size_t>(number.length)),
-                               number.real_value))
-    return false;
-  const Token& next = reader.line_tokens[index + 1];
-  return !may_be_unit_word(std::string_view(next.text, static_cast<size_t>(next.length)));
+  if (number_out_of_range(token_text(number), number.real_value)) return false;
+  return !may_be_unit_word(token_text(reader.line_tokens[index + 1]));
 }
 // The decimal integer at the start of a text, as the C library's conversion
 // reads it: leading white space and one sign allowed, no digits gives 0,

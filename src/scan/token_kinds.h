@@ -31,6 +31,10 @@ struct Token {
   int32_t line_position = 0;
 };
 
+inline std::string_view token_text(const Token& token) {
+  return std::string_view(token.text, static_cast<size_t>(token.length));
+}
+
 // Kind and values of a token that the quick look of classify_token leaves
 // open: signs, fractions and exponents, read digit by digit.
 void classify_by_scan(Token& token, std::string_view text);

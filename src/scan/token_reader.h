@@ -171,7 +171,7 @@ bool load_token_line(TokenReader& reader);
 inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
   if (reader.token_index >= reader.token_count && !load_token_line(reader)) return 1;
   const Token& token = reader.line_tokens[reader.token_index++];
-  text = std::string_view(token.text, static_cast<size_t>(token.length));
+  text = token_text(token);
   reader.kind = token.kind;
   reader.integer_value = token.integer_value;
   reader.real_value = token.real_value;

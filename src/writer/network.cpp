@@ -4,9 +4,9 @@
 //
 // The net entries are written in chunks of consecutive nets, formed on two
 // threads where a second one can be had (writer/section_chunks.h). Each net
-// is formed by one thread, and the lookups both
-// threads share are built before the second one starts, so the chunks only
-// read what the other thread may read too.
+// is formed by one thread, and the lookups both threads share are built
+// before the second one starts, so the chunks only read what the other
+// thread may read too.
 #include "writer/network.h"
 
 #include <new>
@@ -257,11 +257,11 @@ int16_t form_net_entry(DesignState& design, DesignStream& stream, PinPadIndex& i
 }
 
 // What each thread keeps of its own: its lookups of pins, and the size a
-// memory shortage asked for when it stopped on one.
+// memory shortage asked for when it stopped on one (never 0: the expose
+// list grows by one byte at least).
 struct NetThreadState {
   PinPadIndex index;
   long long shortage = 0;
-  bool failed = false;
 };
 
 // Consecutive nets of the list, from `first` up to `end`.
@@ -324,15 +324,13 @@ int16_t write_network_section_in_chunks(DesignState& design, DesignStream& strea
   ThreadOwn<NetThreadState> own[2];
   auto form = [&](DesignStream& out, size_t chunk, int thread) -> int16_t {
     NetThreadState& state = own[thread].state;
-    if (form_net_chunk(design, out, state.index, chunks[chunk], state.shortage) == 0) return 0;
-    state.failed = true;
-    return 1;
+    return form_net_chunk(design, out, state.index, chunks[chunk], state.shortage);
   };
   if (form_section_chunks(stream, chunks.size(), form) != 0) {
     // The calling thread stops at the first chunk that failed, in order: its
     // own, or one the side handed over incomplete.
-    const NetThreadState& failed = own[0].state.failed ? own[0].state : own[1].state;
-    report_memory_shortage(report, failed.shortage);
+    const long long own_shortage = own[0].state.shortage;
+    report_memory_shortage(report, own_shortage != 0 ? own_shortage : own[1].state.shortage);
     return 1;
   }
   write_class_entries(design, stream);
