@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reader/item_lists.h"
+#include "reader/usual_wires.h"
 #include "scan/ascii_case.h"
 #include "scan/numbers.h"
 #include "scan/read_failure.h"
@@ -719,84 +720,11 @@ Shape* read_poly_keep_out(TokenReader& tokens, DesignState& design, Report& repo
   return shape;
 }
 
-namespace {
-
-bool is_keyword(const Token& token, std::string_view keyword) {
-  return equals_ignore_case(token_text(token), keyword);
-}
-
-bool is_point_keyword(const Token& token) {
-  return is_keyword(token, "pt") || is_keyword(token, "point");
-}
-
-bool is_parenthesis(const Token& token, char parenthesis) {
-  return token.length == 1 && token.text[0] == parenthesis;
-}
-
-// Hands the tokens of the current line out up to `end`, as reading them one
-// by one would leave the reader.
-void hand_out_up_to(TokenReader& tokens, int32_t end) {
-  const Token& last = tokens.line_tokens[end - 1];
-  tokens.token_index = end;
-  tokens.kind = last.kind;
-  tokens.integer_value = last.integer_value;
-  tokens.real_value = last.real_value;
-}
-
-// Whether the rest of the current line starts with the line item nearly
-// every wire is written as, `(pt X Y) (pt X Y) (width W) (netNameRef NAME))`,
-// with plain numbers and a net the netlist has. Only looks.
-bool common_line_follows(const TokenReader& tokens, const DesignState& design, Net*& net) {
-  const int32_t at = tokens.token_index;
-  if (tokens.token_count - at < 19) return false;
-  const Token* const line = tokens.line_tokens + at;
-  const auto number = [&](int32_t offset) { return plain_number_at(tokens, at + offset); };
-  for (int32_t offset : {0, 5, 10, 14})
-    if (!is_parenthesis(line[offset], '(')) return false;
-  for (int32_t offset : {4, 9, 13, 17, 18})
-    if (!is_parenthesis(line[offset], ')')) return false;
-  if (!is_point_keyword(line[1]) || !is_point_keyword(line[6]) ||
-      !is_keyword(line[11], "width") || !is_keyword(line[15], "netNameRef"))
-    return false;
-  if (!number(2) || !number(3) || !number(7) || !number(8) || !number(12)) return false;
-  net = find_net(design, token_text(line[16]));
-  return net != nullptr;
-}
-
-// The common line item read in one look: the same records made in the same
-// order, and the reader left where reading item by item would leave it, also
-// when memory runs out on the way.
-int16_t read_common_line(TokenReader& tokens, DesignState& design, int16_t layer, Net* net,
-                         Shape*& shape) {
-  const int32_t at = tokens.token_index;
-  const Token* const line = tokens.line_tokens + at;
-  hand_out_up_to(tokens, at + 4);
-  Point* start = new_point(design, line[2].real_value, line[3].real_value);
-  if (start == nullptr) return 1;
-  hand_out_up_to(tokens, at + 9);
-  Point* end = new_point(design, line[7].real_value, line[8].real_value);
-  if (end == nullptr) return 1;
-  hand_out_up_to(tokens, at + 19);
-  Shape* made = new_shape(design);
-  if (made == nullptr) return 1;
-  made->kind = shape_path;
-  made->layer = layer;
-  made->width = line[12].real_value;
-  made->net = net;
-  append_point(made, start);
-  append_point(made, end);
-  shape = made;
-  return 0;
-}
-
-}  // namespace
-
 int16_t read_line_item(TokenReader& tokens, DesignState& design, Report&, int16_t layer,
                        Shape*& shape) {
   shape = nullptr;
-  Net* net = nullptr;
-  if (common_line_follows(tokens, design, net))
-    return read_common_line(tokens, design, layer, net, shape);
+  int16_t status = 0;
+  if (read_usual_wire(tokens, design, layer, shape, status)) return status;
   LineReading reading{tokens, design};
   if (read_item_list(reading, line_rules) != 0) return 1;
   if (reading.start == nullptr) return 0;

@@ -31,6 +31,9 @@ struct Token {
   int32_t line_position = 0;
 };
 
+// The longest token text handed out; longer tokens are cut.
+constexpr size_t max_token_length = 1023;
+
 inline std::string_view token_text(const Token& token) {
   return std::string_view(token.text, static_cast<size_t>(token.length));
 }

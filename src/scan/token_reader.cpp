@@ -134,11 +134,14 @@ bool read_logical_line(TokenReader& reader) {
 // token is classified as soon as it ends.
 class LineSplitter {
  public:
-  LineSplitter(TokenReader& reader, const uint8_t* classes, std::string_view line)
+  LineSplitter(TokenReader& reader, const uint8_t* classes, std::string_view line, bool wires)
       : reader_(reader),
         classes_(classes),
         begin_(line.data()),
-        digits_ordinary_(reader.digits_ordinary) {
+        end_(line.data() + line.size()),
+        digits_ordinary_(reader.digits_ordinary),
+        wires_(wires) {
+    reader.line_has_wire = false;
     if (reader.token_chars.size() < line.size()) reader.token_chars.resize(line.size());
     chars_ = reader.token_chars.data();
     reader.token_count = 0;
@@ -154,6 +157,7 @@ class LineSplitter {
   // False at the first stop character (only a line taken straight from the
   // input block has any): the line is then read as a logical line instead.
   bool split(const char* at) {
+    if (wires_) at = take_wire_line(at);
     for (;;) {
       const uint8_t kind = class_of(at);
       if (kind == char_blank) {
@@ -177,6 +181,24 @@ class LineSplitter {
   }
 
  private:
+  // A wire line at the line's start taken in one look: its record made, and
+  // of its tokens only the first two and the ")" closing the item. The
+  // place the splitting goes on from.
+  const char* take_wire_line(const char* at) {
+    const char* start = at;
+    while (class_of(start) == char_blank) ++start;
+    WireLineTokens kept;
+    const char* const after =
+        recognise_wire_line(classes_, begin_, start, end_, reader_.line_wire, kept);
+    if (after == nullptr) return at;
+    make_room(3);
+    make_word(new_token(kept.open, 1));
+    make_word(new_token(kept.open + 1, 4));
+    make_word(new_token(kept.close, 1));
+    reader_.line_has_wire = true;
+    return after;
+  }
+
   // The common words in one look: a run of ordinary characters, or one quoted
   // part without backslashes, that a blank, a separator or the line end
   // closes. False, with `at` left as it was, for any other word.
@@ -241,14 +263,19 @@ class LineSplitter {
 
   uint8_t class_of(const char* at) const { return classes_[static_cast<unsigned char>(*at)]; }
 
-  Token& new_token(const char* text, size_t length) {
-    if (next_ == room_end_) {
+  // Room in the token table for `wanted` more tokens.
+  void make_room(size_t wanted) {
+    while (static_cast<size_t>(room_end_ - next_) < wanted) {
       const int32_t made = count();
       reader_.token_count = made;
       grow_token_table(reader_);
       next_ = reader_.token_table.data() + first_ + made;
       room_end_ = reader_.token_table.data() + reader_.token_table.size();
     }
+  }
+
+  Token& new_token(const char* text, size_t length) {
+    if (next_ == room_end_) make_room(1);
     Token& token = *next_++;
     token.text = text;
     token.length = static_cast<int32_t>(length);
@@ -321,8 +348,11 @@ class LineSplitter {
   TokenReader& reader_;
   const uint8_t* const classes_;
   const char* const begin_;
+  const char* const end_;
   // Set: no digit is a separator, blank or quote.
   const bool digits_ordinary_;
+  // Set: a wire line is recognised whole.
+  const bool wires_;
   char* chars_;
   size_t used_ = 0;
   // Where the line's tokens begin in the token table.
@@ -335,8 +365,8 @@ class LineSplitter {
 // Splits `line` with the given classes; false at a stop character. The byte
 // just past the line must be of class char_end.
 bool split_line(TokenReader& reader, const std::array<uint8_t, 256>& classes,
-                std::string_view line) {
-  return LineSplitter(reader, classes.data(), line).split(line.data());
+                std::string_view line, bool wires = false) {
+  return LineSplitter(reader, classes.data(), line, wires).split(line.data());
 }
 
 // Splits a line of the input block. Its end is marked for the splitter by a
@@ -346,7 +376,8 @@ bool split_block_line(TokenReader& reader, char* begin, size_t length) {
   char& after = begin[length];
   const char saved = after;
   after = '\n';
-  const bool split = split_line(reader, reader.plain_classes, std::string_view(begin, length));
+  const bool split = split_line(reader, reader.plain_classes, std::string_view(begin, length),
+                                reader.recognises_wire_lines);
   after = saved;
   return split;
 }
@@ -382,6 +413,7 @@ bool take_plain_line(TokenReader& reader) {
 // Loads the next line holding tokens into the reader's own tables. False at
 // the end of input.
 bool read_token_line_here(TokenReader& reader) {
+  reader.line_has_wire = false;
   reader.token_count = 0;
   reader.token_index = 0;
   if (!reader.has_source) return false;
@@ -401,12 +433,22 @@ bool read_token_line_here(TokenReader& reader) {
 
 namespace {
 
+// Lets the current line show only its first two tokens, the wire record
+// standing for the others.
+void show_wire_line(TokenReader& reader, const WireLine& wire) {
+  reader.wire = &wire;
+  reader.wire_rest = reader.token_count - 2;
+  reader.token_count = 2;
+}
+
 // The same, with the current line's tokens and segments pointed at.
 bool read_token_line(TokenReader& reader) {
   const bool loaded = read_token_line_here(reader);
   reader.line_tokens = reader.token_table.data() + reader.token_base;
   reader.segments = reader.line_segments.data();
   reader.segment_count = reader.line_segments.size();
+  reader.wire = nullptr;
+  if (loaded && reader.line_has_wire) show_wire_line(reader, reader.line_wire);
   return loaded;
 }
 
@@ -429,6 +471,9 @@ void reset(TokenReader& reader) {
   reader.segment_count = 0;
   reader.token_count = 0;
   reader.token_index = 0;
+  reader.line_has_wire = false;
+  reader.wire = nullptr;
+  reader.wire_rest = 0;
   reader.kind = token_none;
   reader.context = ReadingContext();
 }
@@ -445,6 +490,8 @@ struct PipedLine {
   size_t token_begin = 0;
   size_t segment_begin = 0;
   size_t segment_count = 0;
+  // The line's wire record in its batch's `wires`, or -1.
+  int32_t wire = -1;
 };
 
 // A token whose text is kept in the batch's `extra` from `offset` on: the
@@ -467,6 +514,7 @@ struct alignas(cache_line_size) LineBatch {
   std::vector<LineSegment> segments;
   std::string extra;
   std::vector<TextFixup> fixups;
+  std::vector<WireLine> wires;
   // input_end_offset and line_number as reading the batch's last line left
   // them; the end of input when `last` is set.
   int64_t input_end = 0;
@@ -515,6 +563,7 @@ bool take_empty_batch(ReadPipe& pipe) {
   batch.segments.clear();
   batch.extra.clear();
   batch.fixups.clear();
+  batch.wires.clear();
   batch.last = false;
   batch.memory_ran_out = false;
   pipe.filling = &batch;
@@ -569,6 +618,11 @@ void record_line(ReadPipe& pipe) {
       batch.fixups.push_back({index, offset});
     }
   }
+  int32_t wire = -1;
+  if (reader.line_has_wire) {
+    wire = static_cast<int32_t>(batch.wires.size());
+    batch.wires.push_back(reader.line_wire);
+  }
   // Made in its place in the batch, field by field, once nothing else can
   // fail: a copy of a line assembled beside it would be read back right
   // after its narrow stores, which the processor cannot forward.
@@ -580,6 +634,7 @@ void record_line(ReadPipe& pipe) {
   line.token_begin = reader.token_base;
   line.segment_begin = segment_begin;
   if (reader.line_is_logical) line.segment_count = reader.line_segments.size();
+  line.wire = wire;
   reader.token_base = end;
 }
 
@@ -620,6 +675,7 @@ bool start_pipe(TokenReader& reader) {
   producer.char_classes = reader.char_classes;
   producer.plain_classes = reader.plain_classes;
   producer.digits_ordinary = reader.digits_ordinary;
+  producer.recognises_wire_lines = reader.recognises_wire_lines;
   producer.current_file_name = reader.current_file_name;
   producer.block_size = pipe_block_size;
   producer.source = reader.source;
@@ -685,6 +741,7 @@ bool take_piped_line(TokenReader& reader) {
   ReadPipe& pipe = *reader.pipe;
   reader.token_count = 0;
   reader.token_index = 0;
+  reader.wire = nullptr;
   if (pipe.thread_stopped) return false;
   while (pipe.next_line == pipe.lines_end)
     if (!take_next_batch(reader, pipe)) return false;
@@ -697,12 +754,17 @@ bool take_piped_line(TokenReader& reader) {
   reader.segments = batch.segments.data() + line.segment_begin;
   reader.segment_count = line.segment_count;
   reader.token_count = line.token_count;
+  if (line.wire >= 0) show_wire_line(reader, batch.wires[static_cast<size_t>(line.wire)]);
   return true;
 }
 
 // The next line holding tokens, from the pipe when one runs or can be
 // started (only before the first line is read), else read here.
 bool load_line(TokenReader& reader) {
+  if (reader.wire != nullptr) {
+    split_wire_line(reader);
+    return true;
+  }
   if (reader.pipe != nullptr) return take_piped_line(reader);
   if (reader.may_read_beside && reader.source != nullptr && reader.line_number == 0 &&
       reader.block_offset == 0 && reader.block_pos == 0 && start_pipe(reader))
@@ -766,6 +828,7 @@ void configure_token_reader(TokenReader& reader, char quote_char, char comment_c
   classes[static_cast<unsigned char>(quote_char)] = char_quote;
   classes[0] = char_end;
   reader.plain_classes = plain_line_classes(classes);
+  reader.recognises_wire_lines = wire_lines_recognisable(reader.plain_classes);
   reader.digits_ordinary = true;
   for (char digit = '0'; digit <= '9'; ++digit)
     if (classes[static_cast<unsigned char>(digit)] != char_ordinary) reader.digits_ordinary = false;
@@ -781,6 +844,29 @@ void close_token_reader(TokenReader& reader) {
 
 void stop_reading_beside(TokenReader& reader) {
   if (reader.pipe != nullptr) stop_pipe_thread(*reader.pipe);
+}
+
+void pass_wire_line(TokenReader& reader) {
+  reader.wire = nullptr;
+  reader.line_tokens += 2;
+  reader.token_count = reader.wire_rest;
+  reader.token_index = 1;
+  const Token& close = reader.line_tokens[0];
+  reader.kind = close.kind;
+  reader.integer_value = close.integer_value;
+  reader.real_value = close.real_value;
+}
+
+void split_wire_line(TokenReader& reader) {
+  if (reader.wire == nullptr) return;
+  const WireLine& wire = *reader.wire;
+  reader.wire = nullptr;
+  // Copied with the line feed that marks its end for the splitter; the
+  // tokens' places in the line stay what they were.
+  reader.unfolded_line.assign(wire.line, wire.line_length);
+  reader.unfolded_line.push_back('\n');
+  split_line(reader, reader.plain_classes, std::string_view(reader.unfolded_line.data(), wire.line_length));
+  reader.line_tokens = reader.token_table.data() + reader.token_base;
 }
 
 bool load_token_line(TokenReader& reader) {

@@ -12,42 +12,21 @@
 
 #include "base/report.h"
 #include "scan/ascii_case.h"
+#include "scan/char_classes.h"
 #include "scan/reading_context.h"
 #include "scan/text_position.h"
 #include "scan/token_kinds.h"
-
-// Character classes before configure_token_reader: blank and tab separate,
-// the double quote quotes, "(" and ")" are tokens of their own.
-inline std::array<uint8_t, 256> default_char_classes();
-inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> classes);
+#include "scan/wire_lines.h"
 
 // Files are read in blocks of this many bytes: small enough that a block
 // is still in the processor's cache when it is split into tokens.
 constexpr size_t input_block_size = size_t{1} << 17;
-
-// The longest token text handed out; longer tokens are cut.
-constexpr size_t max_token_length = 1023;
 
 // A piece of a logical line copied from the input: the line's characters
 // from `line_position` on come from the input's bytes from `input_offset` on.
 struct LineSegment {
   size_t line_position = 0;
   int64_t input_offset = 0;
-};
-
-// How split_line treats a character. char_stop marks the bytes that a line
-// taken straight from the input block cannot hold (backslash, NUL): such a
-// line is read as a logical line instead. char_end marks the byte just past
-// a line, which no line holds: a NUL after a logical line (which has its
-// NULs turned to blanks), a line feed after a line of the block.
-enum CharClass : uint8_t {
-  char_ordinary = 0,
-  char_backslash,
-  char_blank,
-  char_separator,
-  char_quote,
-  char_stop,
-  char_end,
 };
 
 // The reading of a file on a thread beside the caller, which hands its lines
@@ -110,6 +89,21 @@ struct TokenReader {
   // Set while every digit is an ordinary character: a word of digits alone is
   // then valued as it is split.
   bool digits_ordinary = true;
+  // Set while the classes let the usual wire line be recognised whole.
+  bool recognises_wire_lines = wire_lines_recognisable(plain_classes);
+  // Set by the splitter when the line it split last was a wire line:
+  // `line_wire` holds its record, and the line's tokens lack those the record
+  // stands for (after its first two comes the ")" closing the line item).
+  bool line_has_wire = false;
+  WireLine line_wire;
+  // The current line's wire record while the reader stands right after the
+  // line's first two tokens: only those show (token_count), and `wire_rest`
+  // more tokens follow the record. Reading on splits the line whole; a
+  // reader that takes the record passes its tokens by pass_wire_line.
+  const WireLine* wire = nullptr;
+  int32_t wire_rest = 0;
+  // The wire line split whole.
+  std::string unfolded_line;
 
   // Kind and values of the token handed out last by next_token.
   int32_t kind = token_none;
@@ -124,25 +118,6 @@ struct TokenReader {
   TokenReader& operator=(const TokenReader&) = delete;
   ~TokenReader();
 };
-
-inline std::array<uint8_t, 256> default_char_classes() {
-  std::array<uint8_t, 256> classes{};
-  classes[static_cast<unsigned char>(' ')] = char_blank;
-  classes[static_cast<unsigned char>('\t')] = char_blank;
-  classes[static_cast<unsigned char>('(')] = char_separator;
-  classes[static_cast<unsigned char>(')')] = char_separator;
-  classes[static_cast<unsigned char>('\\')] = char_backslash;
-  classes[static_cast<unsigned char>('"')] = char_quote;
-  classes[0] = char_end;
-  return classes;
-}
-
-inline std::array<uint8_t, 256> plain_line_classes(std::array<uint8_t, 256> classes) {
-  classes[static_cast<unsigned char>('\\')] = char_stop;
-  classes[0] = char_stop;
-  classes[static_cast<unsigned char>('\n')] = char_end;
-  return classes;
-}
 
 // Opens the named file; prints message 13 and returns 1 when it cannot be
 // opened or read as a file.
@@ -177,6 +152,17 @@ inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
   reader.real_value = token.real_value;
   return 0;
 }
+// The current line's wire record when the reader stands right after the
+// line's "(" and "line"; null otherwise.
+inline const WireLine* wire_line_at_hand(const TokenReader& reader) {
+  return reader.token_index == reader.token_count ? reader.wire : nullptr;
+}
+// Passes the tokens of the wire line the record at hand stands for, leaving
+// the reader as reading them one by one would.
+void pass_wire_line(TokenReader& reader);
+// Gives the current line its tokens whole when a wire record stands for some
+// of them; the reader stays where it is.
+void split_wire_line(TokenReader& reader);
 // -1 when no token could be read, 0 when the token equals the keyword
 // ignoring ASCII case, 1 otherwise. The token is consumed and stays in `text`.
 int16_t next_token_is(TokenReader& reader, std::string_view keyword, std::string& text);

@@ -404,11 +404,16 @@ struct LineResult {
   std::string next;
 };
 
-LineResult read_one_line_item(const std::string& text) {
-  // Entered after the keyword, as in a list: the item's line is loaded.
+// Entered after the keyword, as in a list: the item's line is loaded. With
+// `opening` the line begins with the item's "(" too, where the splitter
+// recognises the usual wire; `recognised` tells whether it did.
+LineResult read_one_line_item(const std::string& text, bool opening = false,
+                              bool* recognised = nullptr) {
   Reading r;
-  r.open("line " + text);
+  r.open(opening ? "(line " + text + "\n" : "line " + text);
+  if (opening) r.next();
   r.next();
+  if (recognised != nullptr) *recognised = wire_line_at_hand(r.tokens) != nullptr;
   Shape* line = nullptr;
   LineResult result;
   result.status = read_line_item(r.tokens, r.design, r.report, 1, line);
@@ -424,9 +429,10 @@ LineResult read_one_line_item(const std::string& text) {
   return result;
 }
 
-// The usual wire is taken in one look when the whole item is on one line;
-// split over lines it is read item by item. Both give the same line and the
-// same failures, at the same places, in every near miss of the usual form.
+// The usual wire is taken in one look when the whole item is on one line
+// (from the splitter's record when the line begins with it); split over
+// lines it is read item by item. All give the same line and the same
+// failures, at the same places, in every near miss of the usual form.
 TEST(Lines, UsualFormAndItemByItemReadTheSame) {
   const std::string cases[] = {
       "(pt 1 2) (pt 3 4) (width 8) (netNameRef \"GND\")) next",
@@ -441,6 +447,7 @@ TEST(Lines, UsualFormAndItemByItemReadTheSame) {
       "(pt 1 2) (pt 3 4) (width 8) (netNameRef \"GND\" x)) next",
       "(pt 1 2) (pt 3 4) (style 8) (netNameRef \"GND\")) next",
       "(pt 1 2) (pt 3 4) (width 8) (netNameRef \"GND\"))",
+      "(pt -0 -2) (pt 123456789 -4) (width 0) (netNameRef \"GND\") ) next",
   };
   for (const std::string& text : cases) {
     std::string split = text;
@@ -448,6 +455,16 @@ TEST(Lines, UsualFormAndItemByItemReadTheSame) {
       split[at + 1] = '\n';
     LineResult one_line = read_one_line_item(text);
     LineResult item_by_item = read_one_line_item(split);
+    const LineResult record = read_one_line_item(text, true);
+    EXPECT_EQ(record.status, item_by_item.status) << text;
+    EXPECT_EQ(record.points, item_by_item.points) << text;
+    EXPECT_EQ(record.width, item_by_item.width) << text;
+    EXPECT_EQ(record.failure, item_by_item.failure) << text;
+    EXPECT_EQ(record.next, item_by_item.next) << text;
+    // Its input has one byte more before the item.
+    EXPECT_EQ(record.failure_offset,
+              item_by_item.failure == reason_none ? 0 : item_by_item.failure_offset + 1)
+        << text;
     EXPECT_EQ(one_line.status, item_by_item.status) << text;
     EXPECT_EQ(one_line.points, item_by_item.points) << text;
     EXPECT_EQ(one_line.width, item_by_item.width) << text;
@@ -457,6 +474,11 @@ TEST(Lines, UsualFormAndItemByItemReadTheSame) {
     // byte.
     EXPECT_EQ(one_line.failure_offset, item_by_item.failure_offset) << text;
   }
+  bool recognised = false;
+  read_one_line_item(cases[0], true, &recognised);
+  EXPECT_TRUE(recognised);
+  read_one_line_item(cases[4], true, &recognised);
+  EXPECT_TRUE(recognised);  // an unknown net: recognised, then read item by item
   const LineResult usual = read_one_line_item(cases[0]);
   EXPECT_EQ(usual.points, (Points{{1, 2}, {3, 4}}));
   EXPECT_EQ(usual.width, 8.0f);

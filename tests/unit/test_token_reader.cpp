@@ -481,13 +481,14 @@ std::string place_step(const TokenReader& reader, int64_t offset) {
          std::to_string(at.column);
 }
 
-ReadingTrace trace_reading(const std::string& path, bool beside) {
+ReadingTrace trace_reading(const std::string& path, bool beside, bool wire_records = true) {
   ReadingTrace trace;
   TokenReader reader;
   reader.may_read_beside = beside;
   Report report;
   if (open_token_reader(reader, path, report) != 0) return trace;
   configure_input_reader(reader);
+  reader.recognises_wire_lines = wire_records;
   trace.steps.push_back("start " + std::to_string(input_end_offset(reader)) + " " +
                         std::to_string(last_token_offset(reader)));
   std::string_view text;
@@ -508,15 +509,8 @@ ReadingTrace trace_reading(const std::string& path, bool beside) {
   return trace;
 }
 
-// Reads the content from a file in one thread and with the thread beside,
-// and expects the same steps.
-void expect_same_reading(const std::string& title, const std::string& content) {
-  const std::string path = write_temp_file("pipe.pcb", content);
-  const ReadingTrace alone = trace_reading(path, false);
-  const ReadingTrace beside = trace_reading(path, true);
-  std::remove(path.c_str());
-  EXPECT_FALSE(alone.piped) << title;
-  EXPECT_TRUE(beside.piped) << title;
+void expect_same_steps(const std::string& title, const ReadingTrace& alone,
+                       const ReadingTrace& beside) {
   size_t same = 0;
   while (same < alone.steps.size() && same < beside.steps.size() &&
          alone.steps[same] == beside.steps[same])
@@ -528,6 +522,18 @@ void expect_same_reading(const std::string& title, const std::string& content) {
   }
 }
 
+// Reads the content from a file in one thread and with the thread beside,
+// and expects the same steps.
+void expect_same_reading(const std::string& title, const std::string& content) {
+  const std::string path = write_temp_file("pipe.pcb", content);
+  const ReadingTrace alone = trace_reading(path, false);
+  const ReadingTrace beside = trace_reading(path, true);
+  std::remove(path.c_str());
+  EXPECT_FALSE(alone.piped) << title;
+  EXPECT_TRUE(beside.piped) << title;
+  expect_same_steps(title, alone, beside);
+}
+
 // Lines of every kind the reader treats apart, in a random order: plain and
 // CR LF lines, joined lines, NUL bytes, quoted and joined texts, escapes,
 // comments and blank lines, long tokens, numbers of every form, bytes above
@@ -537,6 +543,8 @@ std::string mixed_input(size_t size, uint32_t seed) {
   const std::string pieces[] = {
       "(pt 123 -45.5)\n",
       "  (line (pt 1 2) (pt 3e2 4E-1) (width 8))\r\n",
+      "  (line (pt 1 2) (pt -3 40) (width 8) (netNameRef \"N@\"))\n",
+      "(line (pt 0 0) (pt 0 0) (width 1) (netNameRef \"@\") ) (x)\r\n",
       "(text \"a b\"c@ \"d\\\"e@\" \"\" x\"\"y@)\n",
       "(join \"a b\"c@ x\"\"y@ \"p\"\"q@\" \"@\")\n",
       "(j 12\\\n34)\n",
@@ -604,6 +612,80 @@ TEST(TokenReader, ReadingBesideGivesTheSameLinesAsReadingAlone) {
       {"one line without a line end", "x y"},
   };
   for (const auto& c : cases) expect_same_reading(c.title, c.content);
+}
+
+// A wire line the splitter makes a record of shows the same tokens, values
+// and places as when it is split token by token, whether its tokens are
+// asked for at once, after its first two, or only their places; and so does
+// every near miss of the form.
+TEST(TokenReader, WireRecordsGiveTheSameTokens) {
+  const std::string usual = "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"N1\"))";
+  std::string content;
+  const std::string lines[] = {
+      usual,
+      "  " + usual + " (next 1)",
+      "\t(line (pt -0 -12) (pt 123456789 -987654321) (width 0) (netNameRef \"a b(c)\") )",
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"123\"))",
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"" + std::string(1100, 'n') + "\"))",
+      // Near misses: each is split token by token.
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"\"))",
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef N1))",
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"N1\"x))",
+      "(line (pt 1 2) (pt 1234567890 4) (width 8) (netNameRef \"N1\"))",
+      "(line (pt 1.5 2) (pt 3 4) (width 8) (netNameRef \"N1\"))",
+      "(line (pt 1 2) (pt 3 4) (width 8mil) (netNameRef \"N1\"))",
+      "(line (pt +1 2) (pt 3 4) (width 8) (netNameRef \"N1\"))",
+      "(line (pt - 2) (pt 3 4) (width 8) (netNameRef \"N1\"))",
+      "(line  (pt 1 2) (pt 3 4) (width 8) (netNameRef \"N1\"))",
+      "(LINE (pt 1 2) (pt 3 4) (width 8) (netNameRef \"N1\"))",
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"N1\")",
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"N1\")) \\",
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"N\\1\"))",
+      "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"N1",
+  };
+  for (const std::string& line : lines) content += line + "\n";
+  const std::string path = write_temp_file("wires.pcb", content + usual);
+  for (bool beside : {false, true}) {
+    const ReadingTrace records = trace_reading(path, beside);
+    const ReadingTrace tokens = trace_reading(path, beside, false);
+    expect_same_steps(beside ? "beside" : "alone", records, tokens);
+  }
+  // The first five are recognised, each valued as its tokens are.
+  for (size_t index = 0; index < std::size(lines); ++index) {
+    TokenReader reader;
+    open_reader_on_text(reader, lines[index] + "\n");
+    std::string text;
+    ASSERT_EQ(next_token(reader, text), 0);
+    ASSERT_EQ(next_token(reader, text), 0);
+    const WireLine* at_hand = wire_line_at_hand(reader);
+    ASSERT_EQ(at_hand != nullptr, index < 5) << lines[index];
+    if (at_hand == nullptr) continue;
+    const WireLine wire = *at_hand;
+    std::vector<float> values;
+    std::string name;
+    for (int n = 2; next_token(reader, text) == 0; ++n) {
+      if (n == 4 || n == 5 || n == 9 || n == 10 || n == 14) values.push_back(reader.real_value);
+      if (n == 18) name = text;
+    }
+    const std::vector<float> recorded = {wire.start_x, wire.start_y, wire.end_x, wire.end_y,
+                                         wire.width};
+    ASSERT_EQ(values.size(), recorded.size());
+    for (size_t at = 0; at < values.size(); ++at) {
+      EXPECT_EQ(recorded[at], values[at]) << lines[index];
+      EXPECT_EQ(std::signbit(recorded[at]), std::signbit(values[at])) << lines[index];
+    }
+    EXPECT_EQ(wire_net_name(wire), name) << lines[index];
+  }
+  // Passing a record's tokens leaves the reader on the one closing the item.
+  TokenReader reader;
+  open_reader_on_text(reader, lines[2] + "\n");
+  std::string text;
+  next_token(reader, text);
+  next_token(reader, text);
+  pass_wire_line(reader);
+  EXPECT_EQ(last_token_offset(reader), static_cast<int64_t>(lines[2].size() - 1));
+  EXPECT_EQ(next_token(reader, text), 1);
+  std::remove(path.c_str());
 }
 
 TEST(TokenReader, ReadingBesideStopsWhenTheReaderCloses) {
