@@ -2,6 +2,7 @@
 // word at a time, its numbers valued as their digits are passed.
 #include "scan/wire_lines.h"
 
+#include <bit>
 #include <cstring>
 
 #include "scan/ascii_case.h"
@@ -43,19 +44,50 @@ inline bool take_text(const char*& at, const char* line_end, const char (&text)[
   return true;
 }
 
+// The number of digits the eight bytes at `at` begin with (8 when all are
+// digits), and in `value` the number they make. Bytes past the first
+// non-digit do not matter: carries and borrows only run towards them.
+inline size_t leading_digits(const char* at, uint32_t& value) {
+  uint64_t bytes;
+  std::memcpy(&bytes, at, 8);
+  const uint64_t digits = bytes - 0x3030303030303030u;
+  const uint64_t beyond = ((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u;
+  const size_t count = beyond == 0 ? 8 : static_cast<size_t>(std::countr_zero(beyond)) / 8;
+  if (count == 0) return 0;
+  // The digits moved to the top, zeros before them, then valued in pairs,
+  // fours and the eight at once.
+  uint64_t top = digits << (64 - 8 * count);
+  top = top * 10 + (top >> 8);
+  top = (((top & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+         (((top >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+        32;
+  value = static_cast<uint32_t>(top);
+  return count;
+}
+
 // Takes a minus sign or none and one to nine digits, valued as the token of
-// them would be.
-inline bool take_whole_number(const char*& at, float& value) {
+// them would be. Eight bytes are looked at at once when the line holds them.
+inline bool take_whole_number(const char*& at, const char* line_end, float& value) {
   const char* place = at;
   const bool negative = *place == '-';
   if (negative) ++place;
-  const char* const digits = place;
   uint32_t mantissa = 0;
-  while (ascii_is_digit(*place)) {
-    if (place - digits == 9) return false;
-    mantissa = mantissa * 10u + static_cast<uint32_t>(*place++ - '0');
+  if (line_end - place >= 9) {
+    const size_t count = leading_digits(place, mantissa);
+    if (count == 0) return false;
+    place += count;
+    if (count == 8 && ascii_is_digit(*place)) {
+      mantissa = mantissa * 10u + static_cast<uint32_t>(*place++ - '0');
+      if (ascii_is_digit(*place)) return false;
+    }
+  } else {
+    const char* const digits = place;
+    while (ascii_is_digit(*place)) {
+      if (place - digits == 9) return false;
+      mantissa = mantissa * 10u + static_cast<uint32_t>(*place++ - '0');
+    }
+    if (place == digits) return false;
   }
-  if (place == digits) return false;
   Token number;
   make_integer(number, negative, mantissa);
   value = number.real_value;
@@ -96,11 +128,11 @@ bool wire_lines_recognisable(const std::array<uint8_t, 256>& classes) {
 const char* recognise_wire_line(const uint8_t* classes, const char* line_begin, const char* at,
                                 const char* line_end, WireLine& wire, WireLineTokens& tokens) {
   const char* const open = at;
-  if (!take_text(at, line_end, "(line (pt ") || !take_whole_number(at, wire.start_x) ||
-      !take_text(at, line_end, " ") || !take_whole_number(at, wire.start_y) ||
-      !take_text(at, line_end, ") (pt ") || !take_whole_number(at, wire.end_x) ||
-      !take_text(at, line_end, " ") || !take_whole_number(at, wire.end_y) ||
-      !take_text(at, line_end, ") (width ") || !take_whole_number(at, wire.width) ||
+  if (!take_text(at, line_end, "(line (pt ") || !take_whole_number(at, line_end, wire.start_x) ||
+      !take_text(at, line_end, " ") || !take_whole_number(at, line_end, wire.start_y) ||
+      !take_text(at, line_end, ") (pt ") || !take_whole_number(at, line_end, wire.end_x) ||
+      !take_text(at, line_end, " ") || !take_whole_number(at, line_end, wire.end_y) ||
+      !take_text(at, line_end, ") (width ") || !take_whole_number(at, line_end, wire.width) ||
       !take_text(at, line_end, ") (netNameRef ") || !take_name(at, classes, wire))
     return nullptr;
   if (!take_text(at, line_end, ")")) return nullptr;

@@ -626,6 +626,7 @@ TEST(TokenReader, WireRecordsGiveTheSameTokens) {
       "  " + usual + " (next 1)",
       "\t(line (pt -0 -12) (pt 123456789 -987654321) (width 0) (netNameRef \"a b(c)\") )",
       "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"123\"))",
+      "(line (pt 12345678 987654321) (pt 00000001 -99999999) (width 1234567) (netNameRef \"x\"))",
       "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"" + std::string(1100, 'n') + "\"))",
       // Near misses: each is split token by token.
       "(line (pt 1 2) (pt 3 4) (width 8) (netNameRef \"\"))",
@@ -650,7 +651,7 @@ TEST(TokenReader, WireRecordsGiveTheSameTokens) {
     const ReadingTrace tokens = trace_reading(path, beside, false);
     expect_same_steps(beside ? "beside" : "alone", records, tokens);
   }
-  // The first five are recognised, each valued as its tokens are.
+  // The first six are recognised, each valued as its tokens are.
   for (size_t index = 0; index < std::size(lines); ++index) {
     TokenReader reader;
     open_reader_on_text(reader, lines[index] + "\n");
@@ -658,7 +659,7 @@ TEST(TokenReader, WireRecordsGiveTheSameTokens) {
     ASSERT_EQ(next_token(reader, text), 0);
     ASSERT_EQ(next_token(reader, text), 0);
     const WireLine* at_hand = wire_line_at_hand(reader);
-    ASSERT_EQ(at_hand != nullptr, index < 5) << lines[index];
+    ASSERT_EQ(at_hand != nullptr, index < 6) << lines[index];
     if (at_hand == nullptr) continue;
     const WireLine wire = *at_hand;
     std::vector<float> values;
@@ -675,6 +676,43 @@ TEST(TokenReader, WireRecordsGiveTheSameTokens) {
       EXPECT_EQ(std::signbit(recorded[at]), std::signbit(values[at])) << lines[index];
     }
     EXPECT_EQ(wire_net_name(wire), name) << lines[index];
+  }
+  // Numbers of every count of digits, with and without a sign: recognised
+  // when none has more than nine digits, valued as their tokens either way.
+  std::mt19937 random(19);
+  for (int round = 0; round < 300; ++round) {
+    std::string line = "(line (pt";
+    bool all_short = true;
+    for (int number = 0; number < 5; ++number) {
+      if (number == 2) line += ") (pt";
+      if (number == 4) line += ") (width";
+      const size_t digits = 1 + random() % 10;
+      all_short = all_short && digits <= 9;
+      line += random() % 3 == 0 ? " -" : " ";
+      for (size_t at = 0; at < digits; ++at) line.push_back(static_cast<char>('0' + random() % 10));
+    }
+    line += ") (netNameRef \"n\"))";
+    TokenReader records;
+    TokenReader tokens;
+    open_reader_on_text(records, line + "\n");
+    open_reader_on_text(tokens, line + "\n");
+    tokens.recognises_wire_lines = false;
+    std::string text;
+    next_token(records, text);
+    next_token(records, text);
+    const WireLine* at_hand = wire_line_at_hand(records);
+    ASSERT_EQ(at_hand != nullptr, all_short) << line;
+    if (at_hand == nullptr) continue;
+    const float recorded[] = {at_hand->start_x, at_hand->start_y, at_hand->end_x, at_hand->end_y,
+                              at_hand->width};
+    std::vector<float> values;
+    for (int n = 0; next_token(tokens, text) == 0; ++n)
+      if (n == 4 || n == 5 || n == 9 || n == 10 || n == 14) values.push_back(tokens.real_value);
+    ASSERT_EQ(values.size(), 5u);
+    for (size_t at = 0; at < 5; ++at) {
+      EXPECT_EQ(recorded[at], values[at]) << line;
+      EXPECT_EQ(std::signbit(recorded[at]), std::signbit(values[at])) << line;
+    }
   }
   // Passing a record's tokens leaves the reader on the one closing the item.
   TokenReader reader;
