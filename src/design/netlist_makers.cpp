@@ -50,6 +50,10 @@ Net* find_net(const DesignState& design, std::string_view name) {
   return find_in(design.net_by_key, name);
 }
 
+const void* net_lookup_start(const DesignState& design, std::string_view name) {
+  return design.net_by_key.lookup_start(name);
+}
+
 NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,
                       const std::string* pin_ref) {
   if (net == nullptr || comp_ref == nullptr || pin_ref == nullptr) return nullptr;

@@ -113,6 +113,11 @@ int16_t read_wire_line(TokenReader& tokens, DesignState& design, int16_t layer, 
 bool read_usual_wire(TokenReader& tokens, DesignState& design, int16_t layer, Shape*& shape,
                      int16_t& status) {
   if (const WireLine* wire = wire_line_at_hand(tokens)) {
+    // The net of a wire a few lines on is looked up in a large table: its
+    // place is loaded while this one is read.
+    constexpr ptrdiff_t look_ahead = 16;
+    if (tokens.wires_end - wire > look_ahead)
+      __builtin_prefetch(net_lookup_start(design, wire_net_name(wire[look_ahead])));
     if (Net* net = find_net(design, wire_net_name(*wire))) {
       status = read_wire_line(tokens, design, layer, net, *wire, shape);
       return true;

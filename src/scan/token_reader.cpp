@@ -435,8 +435,9 @@ namespace {
 
 // Lets the current line show only its first two tokens, the wire record
 // standing for the others.
-void show_wire_line(TokenReader& reader, const WireLine& wire) {
+void show_wire_line(TokenReader& reader, const WireLine& wire, const WireLine* wires_end) {
   reader.wire = &wire;
+  reader.wires_end = wires_end;
   reader.wire_rest = reader.token_count - 2;
   reader.token_count = 2;
 }
@@ -448,7 +449,7 @@ bool read_token_line(TokenReader& reader) {
   reader.segments = reader.line_segments.data();
   reader.segment_count = reader.line_segments.size();
   reader.wire = nullptr;
-  if (loaded && reader.line_has_wire) show_wire_line(reader, reader.line_wire);
+  if (loaded && reader.line_has_wire) show_wire_line(reader, reader.line_wire, &reader.line_wire + 1);
   return loaded;
 }
 
@@ -754,7 +755,9 @@ bool take_piped_line(TokenReader& reader) {
   reader.segments = batch.segments.data() + line.segment_begin;
   reader.segment_count = line.segment_count;
   reader.token_count = line.token_count;
-  if (line.wire >= 0) show_wire_line(reader, batch.wires[static_cast<size_t>(line.wire)]);
+  if (line.wire >= 0)
+    show_wire_line(reader, batch.wires[static_cast<size_t>(line.wire)],
+                   batch.wires.data() + batch.wires.size());
   return true;
 }
 

@@ -102,6 +102,10 @@ struct TokenReader {
   // reader that takes the record passes its tokens by pass_wire_line.
   const WireLine* wire = nullptr;
   int32_t wire_rest = 0;
+  // The end of the wire records that come with the current line's: those of
+  // the lines after it in the batch it came in (none in one thread), for a
+  // reader that looks ahead.
+  const WireLine* wires_end = nullptr;
   // The wire line split whole.
   std::string unfolded_line;
 
