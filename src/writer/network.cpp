@@ -9,6 +9,8 @@
 // thread may read too.
 #include "writer/network.h"
 
+#include <cstdint>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -77,15 +79,56 @@ PinFacts facts_of_pin(PinPadIndex& index, const CompInst& inst, std::string_view
   return facts;
 }
 
+// The pins met so far of the instance's kind, through the recent kinds
+// first: a design has few kinds, met again and again.
+KindPins& pins_of_kind(PinPadIndex& index, const CompInst& inst) {
+  const auto bits = reinterpret_cast<uintptr_t>(inst.comp_def) ^
+                    (reinterpret_cast<uintptr_t>(inst.image) >> 4);
+  RecentKind& recent = index.recent_kinds[(bits >> 4) % std::size(index.recent_kinds)];
+  if (recent.pins == nullptr || recent.comp_def != inst.comp_def || recent.image != inst.image)
+    recent = {inst.comp_def, inst.image, &index.pins_by_kind[{inst.comp_def, inst.image}]};
+  return *recent.pins;
+}
+
+// Numbers of pins that KindPins::by_number holds: up to three digits.
+constexpr size_t numbered_pins = 1000;
+
+// The number a pin name of decimal digits without leading zeros stands for,
+// or numbered_pins when the name is no such number or a larger one. Such a
+// name has no letters, so its folded form is itself.
+size_t pin_number_of(std::string_view pin) {
+  if (pin.empty() || pin.size() > 3 || (pin[0] == '0' && pin.size() > 1)) return numbered_pins;
+  size_t number = 0;
+  for (char c : pin) {
+    if (!ascii_is_digit(c)) return numbered_pins;
+    number = 10 * number + static_cast<size_t>(c - '0');
+  }
+  return number;
+}
+
+PinFacts& facts_by_name(PinPadIndex& index, KindPins& pins, const CompInst& inst,
+                        std::string_view pin) {
+  auto found = pins.by_name.find(pin);
+  if (found == pins.by_name.end())
+    found = pins.by_name.try_emplace(std::string(pin), facts_of_pin(index, inst, pin)).first;
+  return found->second;
+}
+
+PinFacts& facts_of_kind(PinPadIndex& index, KindPins& pins, const CompInst& inst,
+                        std::string_view pin) {
+  const size_t number = pin_number_of(pin);
+  if (number == numbered_pins) return facts_by_name(index, pins, inst, pin);
+  if (number >= pins.by_number.size()) pins.by_number.resize(number + 1, nullptr);
+  PinFacts*& slot = pins.by_number[number];
+  if (slot == nullptr) slot = &facts_by_name(index, pins, inst, pin);
+  return *slot;
+}
+
 PinLanding land_pin_of(PinPadIndex& index, const CompInst* inst, const NetNode& node) {
   PinLanding landing;
   landing.inst = inst;
   if (inst == nullptr || inst->comp_def == nullptr) return landing;
-  PinFactsByName& pins = index.pins_by_kind[{inst->comp_def, inst->image}];
-  auto found = pins.find(node.pin_ref());
-  if (found == pins.end())
-    found = pins.try_emplace(std::string(node.pin_ref()), facts_of_pin(index, *inst, node.pin_ref())).first;
-  landing.facts = &found->second;
+  landing.facts = &facts_of_kind(index, pins_of_kind(index, *inst), *inst, node.pin_ref());
   return landing;
 }
 
@@ -146,29 +189,32 @@ std::string_view basic_mapped_pin(PinFacts& facts) {
   return facts.basic_mapped_pin;
 }
 
-// The pin reference of a node in the basic form, into `text`: the component
-// and the pin named exactly as the placement and the image name them, each
-// in its basic form (a "-" in the component part would split the reference
-// there). Empty when the node lands on a pad without copper, which has no
-// pin to name.
-void form_basic_pin_text(DesignState& design, PinPadIndex& index, const NetNode& node,
-                         const PinLanding& landing, std::string& text) {
-  text.clear();
-  std::string_view component = node.comp_ref();
+// The pin reference of a node in the basic form, "component-pin": the
+// component and the pin named exactly as the placement and the image name
+// them, each in its basic form (a "-" in the component part would split the
+// reference there).
+struct BasicPinRef {
+  std::string_view component;
+  std::string_view pin;
+};
+
+// The parts of the node's basic pin reference, formed in the index's rooms
+// where they differ from the names; false when the node lands on a pad
+// without copper, which has no pin to name.
+bool basic_pin_ref(DesignState& design, PinPadIndex& index, const NetNode& node,
+                   const PinLanding& landing, BasicPinRef& ref) {
   if (landing.pad() != nullptr) {
-    if (!pin_has_copper(design, index, *landing.facts)) return;
-    append_basic_form(text, landing.inst->name, NameRule::pin_component);
-    text += '-';
-    if (landing.facts->mapped_pin != nullptr) {
-      text += basic_mapped_pin(*landing.facts);
-    } else {
-      append_basic_form(text, node.pin_ref(), NameRule::general);
-    }
-    return;
+    if (!pin_has_copper(design, index, *landing.facts)) return false;
+    ref.component =
+        basic_form_in(index.component_room, landing.inst->name, NameRule::pin_component);
+    ref.pin = landing.facts->mapped_pin != nullptr
+                  ? basic_mapped_pin(*landing.facts)
+                  : basic_form_in(index.pin_room, node.pin_ref(), NameRule::general);
+    return true;
   }
-  append_basic_form(text, component, NameRule::pin_component);
-  text += '-';
-  append_basic_form(text, node.pin_ref(), NameRule::general);
+  ref.component = basic_form_in(index.component_room, node.comp_ref(), NameRule::pin_component);
+  ref.pin = basic_form_in(index.pin_room, node.pin_ref(), NameRule::general);
+  return true;
 }
 
 // Appends one pin to the expose list: a blank between pins, none before the
@@ -218,11 +264,19 @@ int16_t form_net_pins(DesignState& design, DesignStream& stream, PinPadIndex& in
     if (lands_pins) landing = land_pin_of(index, index.instances[node_number], *node);
     // The quoted form, apostrophes included, goes both into the pins line
     // and into the expose list, so that both hold the same list item. The
-    // basic form leaves out a pin on a pad without copper (empty text).
+    // basic form leaves out a pin on a pad without copper, and writes the
+    // parts of a pin that needs no fanout straight into the line.
     std::string_view quoted;
     if (basic) {
-      form_basic_pin_text(design, index, *node, landing, index.pin_text);
-      if (index.pin_text.empty()) continue;
+      BasicPinRef ref;
+      if (!basic_pin_ref(design, index, *node, landing, ref)) continue;
+      if (!pad_needs_fanout(landing.pad(), planes)) {
+        write_joined_item(stream, ref.component, '-', ref.pin);
+        continue;
+      }
+      index.pin_text.assign(ref.component);
+      index.pin_text += '-';
+      index.pin_text += ref.pin;
       quoted = index.pin_text;
     } else {
       form_pin_text(*node, index.pin_text);
