@@ -9,6 +9,7 @@
 // thread may read too.
 #include "writer/network.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <new>
@@ -79,6 +80,13 @@ PinFacts facts_of_pin(PinPadIndex& index, const CompInst& inst, std::string_view
   return facts;
 }
 
+// The kind's pins from the index of all kinds met, now a recent kind.
+[[gnu::noinline]] KindPins& pins_of_kind_met(PinPadIndex& index, RecentKind& recent,
+                                             const CompInst& inst) {
+  recent = {inst.comp_def, inst.image, &index.pins_by_kind[{inst.comp_def, inst.image}]};
+  return *recent.pins;
+}
+
 // The pins met so far of the instance's kind, through the recent kinds
 // first: a design has few kinds, met again and again.
 KindPins& pins_of_kind(PinPadIndex& index, const CompInst& inst) {
@@ -86,7 +94,7 @@ KindPins& pins_of_kind(PinPadIndex& index, const CompInst& inst) {
                     (reinterpret_cast<uintptr_t>(inst.image) >> 4);
   RecentKind& recent = index.recent_kinds[(bits >> 4) % std::size(index.recent_kinds)];
   if (recent.pins == nullptr || recent.comp_def != inst.comp_def || recent.image != inst.image)
-    recent = {inst.comp_def, inst.image, &index.pins_by_kind[{inst.comp_def, inst.image}]};
+    return pins_of_kind_met(index, recent, inst);
   return *recent.pins;
 }
 
@@ -114,14 +122,23 @@ PinFacts& facts_by_name(PinPadIndex& index, KindPins& pins, const CompInst& inst
   return found->second;
 }
 
-PinFacts& facts_of_kind(PinPadIndex& index, KindPins& pins, const CompInst& inst,
-                        std::string_view pin) {
-  const size_t number = pin_number_of(pin);
+// The facts of a pin not met yet by its number, or named by none.
+[[gnu::noinline]] PinFacts& facts_by_name_or_new_number(PinPadIndex& index, KindPins& pins,
+                                                        const CompInst& inst,
+                                                        std::string_view pin, size_t number) {
   if (number == numbered_pins) return facts_by_name(index, pins, inst, pin);
   if (number >= pins.by_number.size()) pins.by_number.resize(number + 1, nullptr);
   PinFacts*& slot = pins.by_number[number];
-  if (slot == nullptr) slot = &facts_by_name(index, pins, inst, pin);
+  slot = &facts_by_name(index, pins, inst, pin);
   return *slot;
+}
+
+PinFacts& facts_of_kind(PinPadIndex& index, KindPins& pins, const CompInst& inst,
+                        std::string_view pin) {
+  const size_t number = pin_number_of(pin);
+  if (number < pins.by_number.size() && pins.by_number[number] != nullptr)
+    return *pins.by_number[number];
+  return facts_by_name_or_new_number(index, pins, inst, pin, number);
 }
 
 PinLanding land_pin_of(PinPadIndex& index, const CompInst* inst, const NetNode& node) {
@@ -136,24 +153,67 @@ PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode
   return land_pin_of(index, find_comp_inst(design, node.comp_ref()), node);
 }
 
+// Starts loading the first and the last byte of a record of `size` bytes,
+// which may lie on two cache lines.
+void prefetch_record(const void* record, size_t size) {
+  const char* first = static_cast<const char*>(record);
+  __builtin_prefetch(first);
+  __builtin_prefetch(first + size - 1);
+}
+
+// The component name hashes of the net's nodes, into `hashes`, starting to
+// load the index slots their lookups will read.
+void hash_names_of(const DesignState& design, const Net& net, std::vector<size_t>& hashes) {
+  hashes.clear();
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
+    const size_t hash = comp_inst_name_hash(design, node->comp_ref());
+    hashes.push_back(hash);
+    if (const void* start = comp_inst_lookup_start_at(design, hash))
+      prefetch_record(start, FoldedIndex<CompInst>::lookup_start_size);
+  }
+}
+
+// The instances of the net's nodes by their hashes, into `instances`,
+// starting to load the head of each record, which a landing reads: the
+// name, the component definition and the image.
+void find_hashed_instances_of(const DesignState& design, const Net& net,
+                              const std::vector<size_t>& hashes,
+                              std::vector<const CompInst*>& instances) {
+  instances.clear();
+  size_t node_number = 0;
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
+    const CompInst* inst = find_comp_inst_hashed(design, node->comp_ref(), hashes[node_number]);
+    if (inst != nullptr) prefetch_record(inst, offsetof(CompInst, image) + sizeof inst->image);
+    instances.push_back(inst);
+  }
+}
+
 // The instances of all nodes of the net, into index.instances. They lie at
 // random places of a large index and store: every lookup is started before
 // the first one is waited for, so that the waits overlap.
 void find_instances_of(const DesignState& design, PinPadIndex& index, const Net& net) {
-  index.instances.clear();
-  index.name_hashes.clear();
-  for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
-    const size_t hash = comp_inst_name_hash(design, node->comp_ref());
-    index.name_hashes.push_back(hash);
-    if (const void* start = comp_inst_lookup_start_at(design, hash)) __builtin_prefetch(start);
+  hash_names_of(design, net, index.name_hashes);
+  find_hashed_instances_of(design, net, index.name_hashes, index.instances);
+}
+
+// As find_instances_of for a net of a run of nets that all land their pins:
+// the slots of the nets two on and the records of the next net are asked for
+// now, so that each arrives while a whole net is written.
+void find_instances_ahead(const DesignState& design, PinPadIndex& index, const Net& net) {
+  PinLookahead& ahead = index.ahead;
+  if (ahead.found_net == &net) {
+    std::swap(index.instances, ahead.found);
+  } else {
+    find_instances_of(design, index, net);
   }
-  size_t node_number = 0;
-  for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
-    const CompInst* inst =
-        find_comp_inst_hashed(design, node->comp_ref(), index.name_hashes[node_number]);
-    if (inst != nullptr) __builtin_prefetch(inst);
-    index.instances.push_back(inst);
-  }
+  ahead.found_net = nullptr;
+  const Net* next = net.next;
+  if (next == nullptr) return;
+  if (ahead.hashed_net != next) hash_names_of(design, *next, ahead.hashes);
+  find_hashed_instances_of(design, *next, ahead.hashes, ahead.found);
+  ahead.found_net = next;
+  ahead.hashed_net = next->next;
+  if (next->next != nullptr) hash_names_of(design, *next->next, ahead.hashes);
 }
 
 bool pad_needs_fanout(const PatternPad* pad, const std::vector<int16_t>& planes) {
@@ -257,7 +317,11 @@ int16_t form_net_pins(DesignState& design, DesignStream& stream, PinPadIndex& in
   // The pins' pads are looked up once, and only when something needs them.
   const bool basic = is_basic(stream);
   const bool lands_pins = basic || !planes.empty();
-  if (lands_pins) find_instances_of(design, index, net);
+  if (basic) {
+    find_instances_ahead(design, index, net);
+  } else if (lands_pins) {
+    find_instances_of(design, index, net);
+  }
   size_t node_number = 0;
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
     PinLanding landing;

@@ -53,6 +53,15 @@ struct RecentKind {
   KindPins* pins = nullptr;
 };
 
+// The lookups of instances started for the nets after the one being
+// written: the instances of one, the name hashes of the next.
+struct PinLookahead {
+  const Net* found_net = nullptr;
+  std::vector<const CompInst*> found;
+  const Net* hashed_net = nullptr;
+  std::vector<size_t> hashes;
+};
+
 struct PinPadIndex {
   std::unordered_map<const CompDef*, PadsByPin> pads_by_pin;
   // Whether each pad style met has copper (asked by the basic form only).
@@ -65,6 +74,7 @@ struct PinPadIndex {
   std::vector<const CompInst*> instances;
   // The hashes of those nodes' component names, in node order.
   std::vector<size_t> name_hashes;
+  PinLookahead ahead;
   // The text of the pin being written, kept to reuse its room, and the
   // rooms of the basic forms of its parts.
   std::string pin_text;
