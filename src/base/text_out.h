@@ -52,6 +52,15 @@ class TextOut {
   }
   // C's "%g" of the float widened to double.
   void put_g(float value);
+  // The text that `form(first, last)` writes from `first` on and ends where
+  // it gives, formed in place in the buffer: `room` bytes at most, a small
+  // number (far below the buffer's size).
+  template <class Form>
+  void put_formed(size_t room, Form form) {
+    if (room > capacity - size_) drain();
+    char* const at = buffer_.get() + size_;
+    size_ += static_cast<size_t>(form(at, at + room) - at);
+  }
   // Decimal integer ("%ld", "%hd", "%d" are all plain decimal here).
   void put_int(long long value);
 

@@ -92,6 +92,13 @@ class NameIndex {
     uint32_t key_size = 0;
   };
 
+ public:
+  // The bytes a lookup reads from where lookup_start points, for a caller
+  // that loads them ahead: a slot may lie on two cache lines.
+  static constexpr size_t lookup_start_size = sizeof(Slot);
+
+ private:
+
   std::string_view key_of(const Slot& slot) const {
     if (slot.key_size <= sizeof slot.key) return std::string_view(slot.key, slot.key_size);
     uint64_t key_at = 0;

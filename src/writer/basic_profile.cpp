@@ -248,16 +248,20 @@ std::string basic_form(std::string_view name, NameRule rule) {
   return out;
 }
 
-namespace {
-
-std::string_view basic_output_name(DesignStream& stream, std::string_view name, NameRule rule) {
+std::string_view basic_form_in(std::string& room, std::string_view name, NameRule rule) {
   const uint8_t classes = classes_of(name);
   if ((classes & high_byte) == 0 && !needs_quotes_anywhere(name, classes) &&
       !rule_needs_quotes(name, classes, rule))
     return name;
-  stream.quoted.clear();
-  append_basic_form(stream.quoted, name, rule);
-  return stream.quoted;
+  room.clear();
+  append_basic_form(room, name, rule);
+  return room;
+}
+
+namespace {
+
+std::string_view basic_output_name(DesignStream& stream, std::string_view name, NameRule rule) {
+  return basic_form_in(stream.quoted, name, rule);
 }
 
 }  // namespace
@@ -279,6 +283,16 @@ void put_stored_text(DesignStream& stream, std::string_view text) {
 
 char* format_basic_number(char* first, char* last, float value, int decimals) {
   const double widened = static_cast<double>(value);
+  // Whole values of up to six digits, nearly all of a design's numbers, in
+  // 32-bit integers; a zero of either sign is "0". Not a number fails the
+  // comparison.
+  if (std::fabs(widened) < 1e6) {
+    const auto whole = static_cast<int32_t>(widened);
+    if (static_cast<double>(whole) == widened) {
+      if (whole < 0) *first++ = '-';
+      return put_decimal_digits(first, static_cast<uint32_t>(whole < 0 ? -whole : whole));
+    }
+  }
   if (!std::isfinite(widened)) return format_g(first, last, value);
   if (std::fabs(widened) < whole_limit) {
     const auto whole = static_cast<long long>(widened);
@@ -320,8 +334,10 @@ void put_number(DesignStream& stream, float value) {
     stream.out.put_g(value);
     return;
   }
-  NumberText text;
-  stream.out.put(number_text(text, stream, value));
+  const int decimals = stream.decimals;
+  stream.out.put_formed(basic_number_capacity, [value, decimals](char* first, char* last) {
+    return format_basic_number(first, last, value, decimals);
+  });
 }
 
 namespace {

@@ -49,6 +49,9 @@ void append_utf8(std::string& out, std::string_view text);
 // otherwise as it is; always as UTF-8.
 void append_basic_form(std::string& out, std::string_view name, NameRule rule);
 std::string basic_form(std::string_view name, NameRule rule);
+// The basic form of a name for `rule`: the name itself where that form
+// changes nothing (nearly every name), else formed in `room`.
+std::string_view basic_form_in(std::string& room, std::string_view name, NameRule rule);
 // Under basic, the basic form of the name for `rule`; under the default
 // profile quote_name, which may rewrite the stored name. The view is valid
 // until the next name is formed.

@@ -37,3 +37,7 @@ struct DesignStream {
 
 // Flag 1: `text` is the list head; otherwise an item, wrapped past column 75.
 void write_token_list(DesignStream& stream, int16_t first, std::string_view text);
+// As write_token_list for an item whose text is `head`, `joint` and `tail`
+// one after the other.
+void write_joined_item(DesignStream& stream, std::string_view head, char joint,
+                       std::string_view tail);

@@ -9,6 +9,9 @@
 // thread may read too.
 #include "writer/network.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -77,15 +80,72 @@ PinFacts facts_of_pin(PinPadIndex& index, const CompInst& inst, std::string_view
   return facts;
 }
 
+// The kind's pins from the index of all kinds met, now a recent kind.
+[[gnu::noinline]] KindPins& pins_of_kind_met(PinPadIndex& index, RecentKind& recent,
+                                             const CompInst& inst) {
+  recent = {inst.comp_def, inst.image, &index.pins_by_kind[{inst.comp_def, inst.image}]};
+  return *recent.pins;
+}
+
+// The pins met so far of the instance's kind, through the recent kinds
+// first: a design has few kinds, met again and again.
+KindPins& pins_of_kind(PinPadIndex& index, const CompInst& inst) {
+  const auto bits = reinterpret_cast<uintptr_t>(inst.comp_def) ^
+                    (reinterpret_cast<uintptr_t>(inst.image) >> 4);
+  RecentKind& recent = index.recent_kinds[(bits >> 4) % std::size(index.recent_kinds)];
+  if (recent.pins == nullptr || recent.comp_def != inst.comp_def || recent.image != inst.image)
+    return pins_of_kind_met(index, recent, inst);
+  return *recent.pins;
+}
+
+// Numbers of pins that KindPins::by_number holds: up to three digits.
+constexpr size_t numbered_pins = 1000;
+
+// The number a pin name of decimal digits without leading zeros stands for,
+// or numbered_pins when the name is no such number or a larger one. Such a
+// name has no letters, so its folded form is itself.
+size_t pin_number_of(std::string_view pin) {
+  if (pin.empty() || pin.size() > 3 || (pin[0] == '0' && pin.size() > 1)) return numbered_pins;
+  size_t number = 0;
+  for (char c : pin) {
+    if (!ascii_is_digit(c)) return numbered_pins;
+    number = 10 * number + static_cast<size_t>(c - '0');
+  }
+  return number;
+}
+
+PinFacts& facts_by_name(PinPadIndex& index, KindPins& pins, const CompInst& inst,
+                        std::string_view pin) {
+  auto found = pins.by_name.find(pin);
+  if (found == pins.by_name.end())
+    found = pins.by_name.try_emplace(std::string(pin), facts_of_pin(index, inst, pin)).first;
+  return found->second;
+}
+
+// The facts of a pin not met yet by its number, or named by none.
+[[gnu::noinline]] PinFacts& facts_by_name_or_new_number(PinPadIndex& index, KindPins& pins,
+                                                        const CompInst& inst,
+                                                        std::string_view pin, size_t number) {
+  if (number == numbered_pins) return facts_by_name(index, pins, inst, pin);
+  if (number >= pins.by_number.size()) pins.by_number.resize(number + 1, nullptr);
+  PinFacts*& slot = pins.by_number[number];
+  slot = &facts_by_name(index, pins, inst, pin);
+  return *slot;
+}
+
+PinFacts& facts_of_kind(PinPadIndex& index, KindPins& pins, const CompInst& inst,
+                        std::string_view pin) {
+  const size_t number = pin_number_of(pin);
+  if (number < pins.by_number.size() && pins.by_number[number] != nullptr)
+    return *pins.by_number[number];
+  return facts_by_name_or_new_number(index, pins, inst, pin, number);
+}
+
 PinLanding land_pin_of(PinPadIndex& index, const CompInst* inst, const NetNode& node) {
   PinLanding landing;
   landing.inst = inst;
   if (inst == nullptr || inst->comp_def == nullptr) return landing;
-  PinFactsByName& pins = index.pins_by_kind[{inst->comp_def, inst->image}];
-  auto found = pins.find(node.pin_ref());
-  if (found == pins.end())
-    found = pins.try_emplace(std::string(node.pin_ref()), facts_of_pin(index, *inst, node.pin_ref())).first;
-  landing.facts = &found->second;
+  landing.facts = &facts_of_kind(index, pins_of_kind(index, *inst), *inst, node.pin_ref());
   return landing;
 }
 
@@ -93,24 +153,67 @@ PinLanding land_pin(const DesignState& design, PinPadIndex& index, const NetNode
   return land_pin_of(index, find_comp_inst(design, node.comp_ref()), node);
 }
 
+// Starts loading the first and the last byte of a record of `size` bytes,
+// which may lie on two cache lines.
+void prefetch_record(const void* record, size_t size) {
+  const char* first = static_cast<const char*>(record);
+  __builtin_prefetch(first);
+  __builtin_prefetch(first + size - 1);
+}
+
+// The component name hashes of the net's nodes, into `hashes`, starting to
+// load the index slots their lookups will read.
+void hash_names_of(const DesignState& design, const Net& net, std::vector<size_t>& hashes) {
+  hashes.clear();
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
+    const size_t hash = comp_inst_name_hash(design, node->comp_ref());
+    hashes.push_back(hash);
+    if (const void* start = comp_inst_lookup_start_at(design, hash))
+      prefetch_record(start, FoldedIndex<CompInst>::lookup_start_size);
+  }
+}
+
+// The instances of the net's nodes by their hashes, into `instances`,
+// starting to load the head of each record, which a landing reads: the
+// name, the component definition and the image.
+void find_hashed_instances_of(const DesignState& design, const Net& net,
+                              const std::vector<size_t>& hashes,
+                              std::vector<const CompInst*>& instances) {
+  instances.clear();
+  size_t node_number = 0;
+  for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
+    const CompInst* inst = find_comp_inst_hashed(design, node->comp_ref(), hashes[node_number]);
+    if (inst != nullptr) prefetch_record(inst, offsetof(CompInst, image) + sizeof inst->image);
+    instances.push_back(inst);
+  }
+}
+
 // The instances of all nodes of the net, into index.instances. They lie at
 // random places of a large index and store: every lookup is started before
 // the first one is waited for, so that the waits overlap.
 void find_instances_of(const DesignState& design, PinPadIndex& index, const Net& net) {
-  index.instances.clear();
-  index.name_hashes.clear();
-  for (const NetNode* node = net.nodes; node != nullptr; node = node->next) {
-    const size_t hash = comp_inst_name_hash(design, node->comp_ref());
-    index.name_hashes.push_back(hash);
-    if (const void* start = comp_inst_lookup_start_at(design, hash)) __builtin_prefetch(start);
+  hash_names_of(design, net, index.name_hashes);
+  find_hashed_instances_of(design, net, index.name_hashes, index.instances);
+}
+
+// As find_instances_of for a net of a run of nets that all land their pins:
+// the slots of the nets two on and the records of the next net are asked for
+// now, so that each arrives while a whole net is written.
+void find_instances_ahead(const DesignState& design, PinPadIndex& index, const Net& net) {
+  PinLookahead& ahead = index.ahead;
+  if (ahead.found_net == &net) {
+    std::swap(index.instances, ahead.found);
+  } else {
+    find_instances_of(design, index, net);
   }
-  size_t node_number = 0;
-  for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
-    const CompInst* inst =
-        find_comp_inst_hashed(design, node->comp_ref(), index.name_hashes[node_number]);
-    if (inst != nullptr) __builtin_prefetch(inst);
-    index.instances.push_back(inst);
-  }
+  ahead.found_net = nullptr;
+  const Net* next = net.next;
+  if (next == nullptr) return;
+  if (ahead.hashed_net != next) hash_names_of(design, *next, ahead.hashes);
+  find_hashed_instances_of(design, *next, ahead.hashes, ahead.found);
+  ahead.found_net = next;
+  ahead.hashed_net = next->next;
+  if (next->next != nullptr) hash_names_of(design, *next->next, ahead.hashes);
 }
 
 bool pad_needs_fanout(const PatternPad* pad, const std::vector<int16_t>& planes) {
@@ -146,29 +249,32 @@ std::string_view basic_mapped_pin(PinFacts& facts) {
   return facts.basic_mapped_pin;
 }
 
-// The pin reference of a node in the basic form, into `text`: the component
-// and the pin named exactly as the placement and the image name them, each
-// in its basic form (a "-" in the component part would split the reference
-// there). Empty when the node lands on a pad without copper, which has no
-// pin to name.
-void form_basic_pin_text(DesignState& design, PinPadIndex& index, const NetNode& node,
-                         const PinLanding& landing, std::string& text) {
-  text.clear();
-  std::string_view component = node.comp_ref();
+// The pin reference of a node in the basic form, "component-pin": the
+// component and the pin named exactly as the placement and the image name
+// them, each in its basic form (a "-" in the component part would split the
+// reference there).
+struct BasicPinRef {
+  std::string_view component;
+  std::string_view pin;
+};
+
+// The parts of the node's basic pin reference, formed in the index's rooms
+// where they differ from the names; false when the node lands on a pad
+// without copper, which has no pin to name.
+bool basic_pin_ref(DesignState& design, PinPadIndex& index, const NetNode& node,
+                   const PinLanding& landing, BasicPinRef& ref) {
   if (landing.pad() != nullptr) {
-    if (!pin_has_copper(design, index, *landing.facts)) return;
-    append_basic_form(text, landing.inst->name, NameRule::pin_component);
-    text += '-';
-    if (landing.facts->mapped_pin != nullptr) {
-      text += basic_mapped_pin(*landing.facts);
-    } else {
-      append_basic_form(text, node.pin_ref(), NameRule::general);
-    }
-    return;
+    if (!pin_has_copper(design, index, *landing.facts)) return false;
+    ref.component =
+        basic_form_in(index.component_room, landing.inst->name, NameRule::pin_component);
+    ref.pin = landing.facts->mapped_pin != nullptr
+                  ? basic_mapped_pin(*landing.facts)
+                  : basic_form_in(index.pin_room, node.pin_ref(), NameRule::general);
+    return true;
   }
-  append_basic_form(text, component, NameRule::pin_component);
-  text += '-';
-  append_basic_form(text, node.pin_ref(), NameRule::general);
+  ref.component = basic_form_in(index.component_room, node.comp_ref(), NameRule::pin_component);
+  ref.pin = basic_form_in(index.pin_room, node.pin_ref(), NameRule::general);
+  return true;
 }
 
 // Appends one pin to the expose list: a blank between pins, none before the
@@ -211,18 +317,30 @@ int16_t form_net_pins(DesignState& design, DesignStream& stream, PinPadIndex& in
   // The pins' pads are looked up once, and only when something needs them.
   const bool basic = is_basic(stream);
   const bool lands_pins = basic || !planes.empty();
-  if (lands_pins) find_instances_of(design, index, net);
+  if (basic) {
+    find_instances_ahead(design, index, net);
+  } else if (lands_pins) {
+    find_instances_of(design, index, net);
+  }
   size_t node_number = 0;
   for (const NetNode* node = net.nodes; node != nullptr; node = node->next, ++node_number) {
     PinLanding landing;
     if (lands_pins) landing = land_pin_of(index, index.instances[node_number], *node);
     // The quoted form, apostrophes included, goes both into the pins line
     // and into the expose list, so that both hold the same list item. The
-    // basic form leaves out a pin on a pad without copper (empty text).
+    // basic form leaves out a pin on a pad without copper, and writes the
+    // parts of a pin that needs no fanout straight into the line.
     std::string_view quoted;
     if (basic) {
-      form_basic_pin_text(design, index, *node, landing, index.pin_text);
-      if (index.pin_text.empty()) continue;
+      BasicPinRef ref;
+      if (!basic_pin_ref(design, index, *node, landing, ref)) continue;
+      if (!pad_needs_fanout(landing.pad(), planes)) {
+        write_joined_item(stream, ref.component, '-', ref.pin);
+        continue;
+      }
+      index.pin_text.assign(ref.component);
+      index.pin_text += '-';
+      index.pin_text += ref.pin;
       quoted = index.pin_text;
     } else {
       form_pin_text(*node, index.pin_text);

@@ -38,19 +38,48 @@ struct PinFacts {
 };
 using PinFactsByName = std::unordered_map<std::string, PinFacts, FoldedHash, FoldedEqual>;
 
+// The facts of the pins met of one kind of instance (component definition
+// and image), by name; those named by a small number also by that number,
+// which needs no hashing.
+struct KindPins {
+  PinFactsByName by_name;
+  std::vector<PinFacts*> by_number;  // null: not met yet
+};
+
+// A kind looked up lately, and its pins.
+struct RecentKind {
+  const void* comp_def = nullptr;
+  const void* image = nullptr;
+  KindPins* pins = nullptr;
+};
+
+// The lookups of instances started for the nets after the one being
+// written: the instances of one, the name hashes of the next.
+struct PinLookahead {
+  const Net* found_net = nullptr;
+  std::vector<const CompInst*> found;
+  const Net* hashed_net = nullptr;
+  std::vector<size_t> hashes;
+};
+
 struct PinPadIndex {
   std::unordered_map<const CompDef*, PadsByPin> pads_by_pin;
   // Whether each pad style met has copper (asked by the basic form only).
   std::unordered_map<const PadStyle*, bool> copper_by_style;
   // The facts of each pin name met, by component definition and image, so
   // that a node costs one lookup of its instance and one of its pin.
-  std::unordered_map<std::pair<const void*, const void*>, PinFactsByName, PairHash> pins_by_kind;
+  std::unordered_map<std::pair<const void*, const void*>, KindPins, PairHash> pins_by_kind;
+  RecentKind recent_kinds[16];
   // The instances of the nodes of the net being written, in node order.
   std::vector<const CompInst*> instances;
   // The hashes of those nodes' component names, in node order.
   std::vector<size_t> name_hashes;
-  // The text of the pin being written, kept to reuse its room.
+  PinLookahead ahead;
+  // The text of the pin being written, kept to reuse its room, and the
+  // rooms of the basic forms of its parts.
   std::string pin_text;
+  std::string component_room;
+  std::string pin_room;
 };
 
 // The pattern pad that the node's pin lands on, or null when the instance,

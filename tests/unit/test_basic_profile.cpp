@@ -150,6 +150,9 @@ TEST(BasicProfileNumbers, EveryStepOfTheResolution) {
       {12.3f, 3, "12.3"},
       {-50.25f, 2, "-50.25"},
       {100.0f, 2, "100"},
+      {-61000.0f, 2, "-61000"},
+      {999999.0f, 0, "999999"},
+      {1e6f, 2, "1000000"},
       {0.0f, 5, "0"},
       // A negative zero, and values that round to one, are "0".
       {-0.0f, 2, "0"},

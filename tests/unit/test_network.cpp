@@ -240,6 +240,34 @@ TEST_F(NetworkTest, PinNameLookupFollowsThePinMapFromItsHead) {
   EXPECT_EQ(find_pin_pad(design, index, *net->nodes), later);
 }
 
+// One index serves a whole pins line: pins met again, names that are
+// numbers only as text, and two images of one part each land on their own
+// pads.
+TEST_F(NetworkTest, BasicPinsLineKeepsEachKindAndPinApart) {
+  PadStyle* smd = style("SMD", {{1, shape_rect}});
+  PadStyle* bare = style("BARE", {});
+  CompInst* u1 = part("U1", {{"1", 1, smd}, {"01", 2, smd}, {"10", 3, smd}, {"A", 4, smd}});
+  // U2 has U1's part on a pattern whose pad 1 has no copper.
+  PatternDef* other = new_pattern_def(design, "PAT_OTHER");
+  for (int16_t number = 1; number <= 4; ++number) {
+    PatternPad* pad = new_pattern_pad(design, *other);
+    pad->pad_number = number;
+    pad->style = number == 1 ? bare : smd;
+  }
+  CompInst* u2 = new_comp_inst(design, "U2");
+  u2->comp_def = u1->comp_def;
+  u2->image = new_image(design, "OTHER", u1->comp_def, other);
+  Net* net = new_net(design, "N");
+  for (const char* pin : {"10", "1", "01", "a", "1", "7"}) node(net, "U1", pin);
+  for (const char* pin : {"1", "01"}) node(net, "u2", pin);
+  const std::string text = written([&](DesignStream& s) {
+    s.profile = OutputProfile::basic;
+    EXPECT_EQ(write_network_section(design, s, report), 0);
+  });
+  EXPECT_NE(text.find("   (pins  U2-01 U1-7 U1-1 U1-A U1-01 U1-1 U1-10)\n"), std::string::npos)
+      << text;
+}
+
 TEST_F(NetworkTest, ExposeValueComesBeforeFanoutPins) {
   part("U1", {{"7", 7, style("SMD", {{1, shape_rect}})}});
   Net* vcc = new_net(design, "VCC");
