@@ -147,11 +147,11 @@ struct RoutedWire {
   const Shape* shape = nullptr;
   const Layer* layer = nullptr;  // the first layer of the shape's number
   const Net* net = nullptr;
+  double written_width = 0.0;
+  std::span<const DesignPoint> points;  // in the store of the routed copper
+  float width = 0.0f;
   int16_t kind = 0;
   bool may_go = false;
-  double written_width = 0.0;
-  double width = 0.0;
-  std::span<const DesignPoint> points;  // in the store of the routed copper
   bool kept = true;
 };
 
@@ -350,7 +350,7 @@ template <class Visit>
 void query_near(const PointGrid& grid, const GridGroup& group, const DesignPoint& point,
                 double tolerance, Visit&& visit) {
   grid.query(group, point.written, tolerance, visit);
-  if (!(point.written == point.value)) grid.query(group, point.value, tolerance, visit);
+  if (!(point.written == point.value())) grid.query(group, point.value(), tolerance, visit);
 }
 
 bool width_agrees(const RoutedWire& wire, double session_width, double tolerance) {
@@ -370,8 +370,8 @@ bool same_written_point(const DesignPoint& a, const DesignPoint& b) {
 bool covers_within_grid(const DesignPoint& p, const DesignPoint& q, const Vec& a, const Vec& b,
                         double tolerance) {
   const double bound = 1e9 * tolerance;
-  for (double value : {a.x, a.y, b.x, b.y, p.written.x, p.written.y, p.value.x, p.value.y,
-                       q.written.x, q.written.y, q.value.x, q.value.y})
+  for (double value : {a.x, a.y, b.x, b.y, p.written.x, p.written.y, p.value().x, p.value().y,
+                       q.written.x, q.written.y, q.value().x, q.value().y})
     if (!(std::fabs(value) <= bound)) return false;
   return lies_on(a, p, q, tolerance) && lies_on(b, p, q, tolerance);
 }
@@ -603,8 +603,8 @@ struct KeptIndex {
   }
 
   void add_point(PointGrid& grid, const GridGroup& group, const DesignPoint& point, uint32_t id) {
-    grid.insert(group, point.value, id);
-    if (!(point.written == point.value)) grid.insert(group, point.written, id);
+    grid.insert(group, point.value(), id);
+    if (!(point.written == point.value())) grid.insert(group, point.written, id);
   }
 
   // Indexed along its held points, reaching as far as the tolerance and the
@@ -614,11 +614,12 @@ struct KeptIndex {
     const DesignPoint& b = routed.wires[wire].points[first + 1];
     double reach = tolerance;
     for (const DesignPoint* end : {&a, &b})
-      reach = std::fmax(reach, tolerance + std::fmax(std::fabs(end->written.x - end->value.x),
-                                                     std::fabs(end->written.y - end->value.y)));
+      reach = std::fmax(reach, tolerance + std::fmax(std::fabs(end->written.x - end->value().x),
+                                                     std::fabs(end->written.y - end->value().y)));
     const auto id = static_cast<uint32_t>(segments.size());
     segments.push_back({wire, first});
-    if (!segment_cells.insert_segment(group, a.value, b.value, reach, id, most_pieces_per_segment))
+    if (!segment_cells.insert_segment(group, a.value(), b.value(), reach, id,
+                                      most_pieces_per_segment))
       long_segments[group].push_back(id);
   }
 
@@ -658,8 +659,8 @@ double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   for (const RoutedWire& wire : routed.wires) {
     if (!wire.kept || wire.kind != shape_path) continue;
     for (size_t i = 0; i + 1 < wire.points.size(); ++i) {
-      const Vec& a = wire.points[i].value;
-      const Vec& b = wire.points[i + 1].value;
+      const Vec& a = wire.points[i].value();
+      const Vec& b = wire.points[i + 1].value();
       const double length = std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
       if (std::isfinite(length)) lengths.push_back(length);
     }
