@@ -147,11 +147,11 @@ struct RoutedWire {
   const Shape* shape = nullptr;
   const Layer* layer = nullptr;  // the first layer of the shape's number
   const Net* net = nullptr;
+  double written_width = 0.0;
+  std::span<const DesignPoint> points;  // in the store of the routed copper
+  float width = 0.0f;
   int16_t kind = 0;
   bool may_go = false;
-  double written_width = 0.0;
-  double width = 0.0;
-  std::span<const DesignPoint> points;  // in the store of the routed copper
   bool kept = true;
 };
 
@@ -168,6 +168,9 @@ struct RoutedCopper {
   std::vector<DesignPoint> points;  // never moved once the wires view it
   std::vector<RoutedWire> wires;
   std::vector<RoutedVia> vias;
+  // Whether each wire stays, as its `kept`: a byte each, so that looking
+  // it up for a wire far from the last reads little memory.
+  std::vector<uint8_t> wires_kept;
 };
 
 // Items without a net and items of nets that must not be ripped up stay as
@@ -256,10 +259,18 @@ bool in_group(const RoutedWire& wire, const GridGroup& group) { return wire_grou
 
 // For each segment of a session path (by the place of its first point in
 // the store), a kept segment of the design that may cover it: the design
-// segment found equal to it, as wire and point numbers; none when all bits
-// are set. Of several found (in either half of the decisions) the first
-// in the design's order stays, as in one thread.
+// segment found equal to it, as wire and point numbers, and whether it
+// covers the session segment should its wire be kept, judged while both
+// are at hand; none when all bits are set. Of several found (in either
+// half of the decisions) the first in the design's order stays, as in one
+// thread. A segment without a hint is left to the segment grid, which
+// finds the same.
 constexpr uint64_t no_hint = ~uint64_t{0};
+// The point numbers a hint can hold.
+constexpr uint64_t hinted_points = uint64_t{1} << 31;
+
+uint32_t hinted_wire(uint64_t hint) { return static_cast<uint32_t>(hint >> 32); }
+bool hint_says_covered(uint64_t hint) { return (hint & 1) != 0; }
 
 struct CoverHints {
   const Vec* session_points = nullptr;
@@ -267,11 +278,12 @@ struct CoverHints {
   std::vector<std::atomic<uint64_t>> of_segment;
 
   void note(const SessionCopper& piece, size_t session_first, const RoutedWire& wire,
-            const DesignPoint& design_first) {
+            const DesignPoint& design_first, bool covers) {
     const auto segment = static_cast<size_t>(piece.points.data() - session_points) + session_first;
     const auto wire_id = static_cast<uint64_t>(&wire - wires);
     const auto point = static_cast<uint64_t>(&design_first - wire.points.data());
-    const uint64_t hint = wire_id << 32 | point;
+    if (point >= hinted_points) return;
+    const uint64_t hint = wire_id << 32 | point << 1 | (covers ? 1 : 0);
     std::atomic<uint64_t>& noted = of_segment[segment];
     uint64_t seen = noted.load(std::memory_order_relaxed);
     while (hint < seen && !noted.compare_exchange_weak(seen, hint, std::memory_order_relaxed)) {
@@ -338,7 +350,7 @@ template <class Visit>
 void query_near(const PointGrid& grid, const GridGroup& group, const DesignPoint& point,
                 double tolerance, Visit&& visit) {
   grid.query(group, point.written, tolerance, visit);
-  if (!(point.written == point.value)) grid.query(group, point.value, tolerance, visit);
+  if (!(point.written == point.value())) grid.query(group, point.value(), tolerance, visit);
 }
 
 bool width_agrees(const RoutedWire& wire, double session_width, double tolerance) {
@@ -347,6 +359,21 @@ bool width_agrees(const RoutedWire& wire, double session_width, double tolerance
 
 bool same_written_point(const DesignPoint& a, const DesignPoint& b) {
   return a.written == b.written;
+}
+
+// Whether the design segment from p to q covers the session segment from a
+// to b (both ends lie on it), where the segment grid of the kept items
+// would surely have found that segment too: every number involved finite
+// and within a billion tolerances of the origin, so that neither the range
+// of cell numbers nor rounding keeps it from the grid. Layer, net and width
+// are the caller's to compare.
+bool covers_within_grid(const DesignPoint& p, const DesignPoint& q, const Vec& a, const Vec& b,
+                        double tolerance) {
+  const double bound = 1e9 * tolerance;
+  for (double value : {a.x, a.y, b.x, b.y, p.written.x, p.written.y, p.value().x, p.value().y,
+                       q.written.x, q.written.y, q.value().x, q.value().y})
+    if (!(std::fabs(value) <= bound)) return false;
+  return lies_on(a, p, q, tolerance) && lies_on(b, p, q, tolerance);
 }
 
 // A session segment that meets the point found equals the design segment.
@@ -363,7 +390,9 @@ bool segment_is_held(const SessionIndex& session, const GridGroup& group, const 
          !held && first <= point.index && first + 1 < points.size(); ++first)
       if (ends_agree(a, b, points[first], points[first + 1], session.tolerance)) {
         held = true;
-        session.hints->note(piece, first, wire, a);
+        session.hints->note(
+            piece, first, wire, a,
+            covers_within_grid(a, b, points[first], points[first + 1], session.tolerance));
       }
   });
   return held;
@@ -466,11 +495,12 @@ struct WireDecisions {
 };
 
 void decide_wires(const SessionIndex& session, std::span<RoutedWire> wires,
-                  WireDecisions& decisions) {
+                  std::span<uint8_t> kept_flags, WireDecisions& decisions) {
   for (size_t i = 0; i < wires.size(); ++i) {
     if (i + prefetch_distance < wires.size()) prefetch_wire(session, wires[i + prefetch_distance]);
     RoutedWire& wire = wires[i];
     wire.kept = !wire.may_go || wire_is_held(session, wire);
+    kept_flags[i] = wire.kept ? 1 : 0;
     if (wire.kept) {
       ++decisions.kept;
     } else {
@@ -496,16 +526,18 @@ void decide_vias(const SessionIndex& session, std::vector<RoutedVia>& vias, Merg
 void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, bool one_thread,
                          MergePlan& plan) {
   const std::span<RoutedWire> wires(routed.wires);
+  routed.wires_kept.assign(wires.size(), 0);
+  const std::span<uint8_t> kept_flags(routed.wires_kept);
   const size_t half = wires.size() / 2;
   WireDecisions first;
   WireDecisions second;
   run_side_by_side(
       one_thread,
       [&] {
-        decide_wires(session, wires.first(half), first);
+        decide_wires(session, wires.first(half), kept_flags.first(half), first);
         decide_vias(session, routed.vias, plan);
       },
-      [&] { decide_wires(session, wires.subspan(half), second); });
+      [&] { decide_wires(session, wires.subspan(half), kept_flags.subspan(half), second); });
   plan.counts.wires_kept += first.kept + second.kept;
   plan.counts.wires_removed += static_cast<int64_t>(first.removed.size() + second.removed.size());
   plan.removed_wires.reserve(first.removed.size() + second.removed.size());
@@ -571,8 +603,8 @@ struct KeptIndex {
   }
 
   void add_point(PointGrid& grid, const GridGroup& group, const DesignPoint& point, uint32_t id) {
-    grid.insert(group, point.value, id);
-    if (!(point.written == point.value)) grid.insert(group, point.written, id);
+    grid.insert(group, point.value(), id);
+    if (!(point.written == point.value())) grid.insert(group, point.written, id);
   }
 
   // Indexed along its held points, reaching as far as the tolerance and the
@@ -582,11 +614,12 @@ struct KeptIndex {
     const DesignPoint& b = routed.wires[wire].points[first + 1];
     double reach = tolerance;
     for (const DesignPoint* end : {&a, &b})
-      reach = std::fmax(reach, tolerance + std::fmax(std::fabs(end->written.x - end->value.x),
-                                                     std::fabs(end->written.y - end->value.y)));
+      reach = std::fmax(reach, tolerance + std::fmax(std::fabs(end->written.x - end->value().x),
+                                                     std::fabs(end->written.y - end->value().y)));
     const auto id = static_cast<uint32_t>(segments.size());
     segments.push_back({wire, first});
-    if (!segment_cells.insert_segment(group, a.value, b.value, reach, id, most_pieces_per_segment))
+    if (!segment_cells.insert_segment(group, a.value(), b.value(), reach, id,
+                                      most_pieces_per_segment))
       long_segments[group].push_back(id);
   }
 
@@ -626,8 +659,8 @@ double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   for (const RoutedWire& wire : routed.wires) {
     if (!wire.kept || wire.kind != shape_path) continue;
     for (size_t i = 0; i + 1 < wire.points.size(); ++i) {
-      const Vec& a = wire.points[i].value;
-      const Vec& b = wire.points[i + 1].value;
+      const Vec& a = wire.points[i].value();
+      const Vec& b = wire.points[i + 1].value();
       const double length = std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
       if (std::isfinite(length)) lengths.push_back(length);
     }
@@ -651,27 +684,6 @@ bool segment_covers(const KeptIndex& kept, const KeptSegment& segment, const Ses
          lies_on(b, p, q, kept.tolerance);
 }
 
-// Whether the kept segment the hint names covers the session segment, where
-// the segment grid would surely have found that segment too: every number
-// involved finite and within a billion tolerances of the origin, so that
-// neither the range of cell numbers nor rounding keeps it from the grid.
-bool hint_covers(const KeptIndex& kept, uint64_t hint, const SessionCopper& piece, const Vec& a,
-                 const Vec& b) {
-  if (hint == no_hint) return false;
-  const auto wire_id = static_cast<uint32_t>(hint >> 32);
-  const auto first = static_cast<uint32_t>(hint & 0xFFFFFFFFu);
-  const RoutedWire& wire = kept.routed.wires[wire_id];
-  if (!wire.kept || wire.kind != shape_path || size_t{first} + 1 >= wire.points.size())
-    return false;
-  const DesignPoint& p = wire.points[first];
-  const DesignPoint& q = wire.points[first + 1];
-  const double bound = 1e9 * kept.tolerance;
-  for (double value : {a.x, a.y, b.x, b.y, p.written.x, p.written.y, p.value.x, p.value.y,
-                       q.written.x, q.written.y, q.value.x, q.value.y})
-    if (!(std::fabs(value) <= bound)) return false;
-  return segment_covers(kept, KeptSegment{wire_id, first}, piece, a, b);
-}
-
 // Marks the session segments whose hints show them covered; true when some
 // are left for the segment grid.
 bool settle_by_hints(KeptIndex& kept, const CoverHints& hints,
@@ -682,7 +694,8 @@ bool settle_by_hints(KeptIndex& kept, const CoverHints& hints,
     const auto base = static_cast<size_t>(piece.points.data() - kept.session_points);
     for (size_t i = 0; i + 1 < piece.points.size(); ++i) {
       const uint64_t hint = hints.of_segment[base + i].load(std::memory_order_relaxed);
-      const bool covered = hint_covers(kept, hint, piece, piece.points[i], piece.points[i + 1]);
+      const bool covered = hint != no_hint && hint_says_covered(hint) &&
+                           kept.routed.wires_kept[hinted_wire(hint)] != 0;
       kept.settled[base + i] = covered ? 1 : 0;
       left = left || !covered;
     }

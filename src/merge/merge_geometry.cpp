@@ -56,8 +56,8 @@ bool values_agree(double written, double value, double session, double tolerance
 }
 
 bool points_agree(const DesignPoint& design, const Vec& session, double tolerance) {
-  return values_agree(design.written.x, design.value.x, session.x, tolerance) &&
-         values_agree(design.written.y, design.value.y, session.y, tolerance);
+  return values_agree(design.written.x, design.value().x, session.x, tolerance) &&
+         values_agree(design.written.y, design.value().y, session.y, tolerance);
 }
 
 bool lies_on(const Vec& point, const Vec& a, const Vec& b, double tolerance) {
@@ -72,7 +72,7 @@ bool lies_on(const Vec& point, const Vec& a, const Vec& b, double tolerance) {
 
 bool lies_on(const Vec& point, const DesignPoint& a, const DesignPoint& b, double tolerance) {
   return lies_on(point, a.written, b.written, tolerance) ||
-         lies_on(point, a.value, b.value, tolerance);
+         lies_on(point, a.value(), b.value(), tolerance);
 }
 
 bool ends_agree(const DesignPoint& a, const DesignPoint& b, const Vec& c, const Vec& d,
@@ -86,7 +86,7 @@ bool polygons_agree(std::span<const DesignPoint> design_corners, std::span<const
   std::vector<DesignPoint> design(design_corners.begin(), design_corners.end());
   std::vector<Vec> session(session_corners.begin(), session_corners.end());
   drop_closing_corner(design, [&](const DesignPoint& a, const DesignPoint& b) {
-    return points_agree(a, b.value, tolerance) || points_agree(a, b.written, tolerance);
+    return points_agree(a, b.value(), tolerance) || points_agree(a, b.written, tolerance);
   });
   drop_closing_corner(session, [&](const Vec& a, const Vec& b) { return near(a, b, tolerance); });
   if (design.empty() || design.size() != session.size()) return false;
@@ -129,7 +129,7 @@ bool path_follows_arc(std::span<const DesignPoint> path, const Vec& centre, cons
   const double slack = tolerance / radius * half_turn_degrees / pi + 1e-9;
   for (const DesignPoint& point : path) {
     bool on_arc = false;
-    for (const Vec& p : {point.written, point.value}) {
+    for (const Vec& p : {point.written, point.value()}) {
       const double off_circle = std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - radius);
       double past_start = normal_angle(angle_seen_from(centre, p) - arc.start);
       if (past_start > 360.0 - slack) past_start -= 360.0;

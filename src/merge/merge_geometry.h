@@ -16,10 +16,13 @@ struct Vec {
   bool operator==(const Vec&) const = default;
 };
 
-// A design point both as the design file writes it and as the design holds it.
+// A design point both as the design file writes it and as the design holds
+// it: the held coordinates are 32-bit, and widen exactly.
 struct DesignPoint {
   Vec written;
-  Vec value;
+  float held_x = 0.0f;
+  float held_y = 0.0f;
+  Vec value() const { return Vec{held_x, held_y}; }
 };
 
 // Agreement of a design value (written or held) with a session value.

@@ -64,7 +64,6 @@ double written_value(const NumberForm& form, float value) {
 }
 
 DesignPoint design_point(const NumberForm& form, const Point& point) {
-  const Vec value{static_cast<double>(point.x), static_cast<double>(point.y)};
   const Vec written{written_value(form, point.x), written_value(form, point.y)};
-  return DesignPoint{written, value};
+  return DesignPoint{written, point.x, point.y};
 }

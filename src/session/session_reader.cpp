@@ -291,6 +291,7 @@ int16_t number_of(ReadState& state, const SessionToken& token, double& value) {
 }
 
 int16_t read_number(ReadState& state, double& value) {
+  if (next_plain_whole_number(state.scanner, value)) return 0;
   return number_of(state, next(state), value);
 }
 
@@ -468,6 +469,11 @@ int16_t read_figure_numbers(ReadState& state, SessionItem& item, uint32_t& count
   std::vector<double>& store = state.session.numbers;
   const size_t first = store.size();
   for (;;) {
+    double value = 0.0;
+    if (store.size() - first < UINT32_MAX && next_plain_whole_number(state.scanner, value)) {
+      store.push_back(value);
+      continue;
+    }
     const SessionToken token = next(state);
     if (token.kind == session_token_close) {
       state.open.pop_back();
@@ -481,7 +487,6 @@ int16_t read_figure_numbers(ReadState& state, SessionItem& item, uint32_t& count
       if (skip_list(state, keyword) != 0) return 1;
       continue;
     }
-    double value = 0.0;
     if (number_of(state, token, value) != 0) return 1;
     if (store.size() - first >= UINT32_MAX) return fail_found(state, token, reason_number_range);
     store.push_back(value);
@@ -585,9 +590,13 @@ int16_t read_via(ReadState& state, const SessionToken&) {
   numbers.push_back(y);
   // Further places follow as long as numbers do.
   SessionScanner before = state.scanner;
-  for (SessionToken token = next(state);; token = next(state)) {
+  for (;;) {
     double value = 0.0;
-    if (token.kind != session_token_word || parse_number(token.value, value) != number_read) break;
+    if (!next_plain_whole_number(state.scanner, value)) {
+      const SessionToken token = next(state);
+      if (token.kind != session_token_word || parse_number(token.value, value) != number_read)
+        break;
+    }
     numbers.push_back(value);
     before = state.scanner;
   }

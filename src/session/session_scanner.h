@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "scan/ascii_case.h"
 #include "session/session_records.h"
 
 enum SessionTokenKind : int32_t {
@@ -130,4 +131,33 @@ inline SessionToken next_session_token(SessionScanner& scanner) {
   token.raw = token.value = text.substr(start, at - start);
   scanner.position = at;
   return token;
+}
+
+// The next token when it is a whole number of up to 15 digits with an
+// optional sign, the bulk of a session's numbers: its value in `value` and
+// the token passed over, as next_session_token would pass over it. False
+// for any other token, which is then still to be read: the scanner has
+// only passed the blanks before it.
+inline bool next_plain_whole_number(SessionScanner& scanner, double& value) {
+  skip_session_blanks(scanner);
+  const char* const text = scanner.text.data();
+  const size_t size = scanner.text.size();
+  const size_t start = scanner.position;
+  if (start >= size) return false;
+  if (scanner.second_quote != 0 && text[start] == scanner.second_quote) return false;
+  size_t at = start;
+  const bool negative = text[at] == '-';
+  if (text[at] == '-' || text[at] == '+') ++at;
+  const size_t digits_from = at;
+  int64_t whole = 0;
+  while (at < size && ascii_is_digit(text[at])) {
+    if (at - digits_from == 15) return false;
+    whole = whole * 10 + (text[at] - '0');
+    ++at;
+  }
+  if (at == digits_from) return false;
+  if (at < size && session_char_kind(text[at]) == session_char_other) return false;
+  value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  scanner.position = at;
+  return true;
 }

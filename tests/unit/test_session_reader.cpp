@@ -2,6 +2,7 @@
 // error lines, quote characters, deep nesting, CR LF line ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,33 @@ TEST(SessionReader, ReportsEachDamageWithItsPlaceAndReason) {
     const TextRead r = read_text(c.text);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.console, "# ERROR: " + c.line + ".\n");
+  }
+}
+
+TEST(SessionReader, ReadsWholeNumbersOfEveryLengthAndSign) {
+  const TextRead r = read_text(with_net(
+      "(wire (path Top +10 +7 -0 123456789012345 1000000000000000 -999999999999999 0))"
+      " (via V1 -3\t+4\r\n0012 5)"));
+  ASSERT_EQ(r.status, 0) << r.console;
+  const std::vector<SessionItem>& items = r.session.nets[0].items;
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].width, 10);
+  EXPECT_EQ((std::vector<double>{7, 0, 123456789012345, 1e15, -999999999999999, 0}),
+            numbers_of(items[0]));
+  EXPECT_TRUE(std::signbit(items[0].coordinates[1]));
+  EXPECT_EQ((std::vector<double>{-3, 4}), numbers_of(items[1]));
+  EXPECT_EQ((std::vector<double>{12, 5}), numbers_of(items[2]));
+}
+
+TEST(SessionReader, PlacesAWordAfterNumbersOnLinesOfTheirOwn) {
+  // Digits that run into other characters are one word, not a number.
+  for (const char* tail : {"4x", "4\"y\"", "4'z'"}) {
+    SCOPED_TRACE(tail);
+    const TextRead r = read_text("(session s (routes (resolution mil 100) (network_out\n"
+                                 "(net A (wire (path Top 10\n  1 2\n  3 " +
+                                 std::string(tail) + ")))))");
+    EXPECT_EQ(r.console, "# ERROR: t.ses:4:5: a number was expected, found \"" +
+                             std::string(tail) + "\".\n");
   }
 }
 
