@@ -27,14 +27,7 @@ struct Report;
 // ignore ASCII letter case; ExactHash compares bytes.
 struct FoldedHash {
   using is_transparent = void;
-  size_t operator()(std::string_view text) const {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : text) {
-      hash ^= static_cast<unsigned char>(ascii_lower(c));
-      hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
-  }
+  size_t operator()(std::string_view text) const { return static_cast<size_t>(folded_hash(text)); }
 };
 
 struct FoldedEqual {

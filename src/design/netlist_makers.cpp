@@ -50,8 +50,12 @@ Net* find_net(const DesignState& design, std::string_view name) {
   return find_in(design.net_by_key, name);
 }
 
-const void* net_lookup_start(const DesignState& design, std::string_view name) {
-  return design.net_by_key.lookup_start(name);
+const void* net_lookup_start_at(const DesignState& design, size_t hash) {
+  return design.net_by_key.lookup_start_at(hash);
+}
+
+Net* find_net_hashed(const DesignState& design, std::string_view name, size_t hash) {
+  return design.net_by_key.find_hashed(name, hash);
 }
 
 NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,

@@ -23,9 +23,11 @@ const void* comp_inst_lookup_start_at(const DesignState& design, size_t hash);
 CompInst* find_comp_inst_hashed(const DesignState& design, std::string_view name, size_t hash);
 Net* new_net(DesignState& design, std::string_view name);
 Net* find_net(const DesignState& design, std::string_view name);
-// Where a find_net of the name starts reading (null when there is nothing to
-// find), for a caller that wants to prefetch it.
-const void* net_lookup_start(const DesignState& design, std::string_view name);
+// The same for a name whose FoldedHash is known: where its lookup starts
+// reading (null when there is nothing to find), for a caller that wants to
+// prefetch it, and the lookup itself.
+const void* net_lookup_start_at(const DesignState& design, size_t hash);
+Net* find_net_hashed(const DesignState& design, std::string_view name, size_t hash);
 NetNode* add_net_node(DesignState& design, Net* net, const std::string* comp_ref,
                       const std::string* pin_ref);
 // The same for names given as views, copied into the design's node texts.

@@ -117,8 +117,8 @@ bool read_usual_wire(TokenReader& tokens, DesignState& design, int16_t layer, Sh
     // place is loaded while this one is read.
     constexpr ptrdiff_t look_ahead = 16;
     if (tokens.wires_end - wire > look_ahead)
-      __builtin_prefetch(net_lookup_start(design, wire_net_name(wire[look_ahead])));
-    if (Net* net = find_net(design, wire_net_name(*wire))) {
+      __builtin_prefetch(net_lookup_start_at(design, wire[look_ahead].name_hash));
+    if (Net* net = find_net_hashed(design, wire_net_name(*wire), wire->name_hash)) {
       status = read_wire_line(tokens, design, layer, net, *wire, shape);
       return true;
     }

@@ -143,5 +143,6 @@ const char* recognise_wire_line(const uint8_t* classes, const char* line_begin, 
   tokens.close = close;
   wire.line = line_begin;
   wire.line_length = static_cast<size_t>(line_end - line_begin);
+  wire.name_hash = folded_hash(wire_net_name(wire));
   return at;
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "scan/ascii_case.h"
+
 // A wire line's values, as the tokens of its numbers would hold them, and
 // the text of the net name's token; both views point into the line.
 struct WireLine {
@@ -20,6 +22,9 @@ struct WireLine {
   float width = 0.0f;
   int32_t name_length = 0;
   const char* name = nullptr;
+  // The name's folded_hash, taken by the splitter so that the reader of
+  // the record finds the net without hashing it again.
+  uint64_t name_hash = 0;
   // The whole line, for splitting it after all.
   const char* line = nullptr;
   size_t line_length = 0;

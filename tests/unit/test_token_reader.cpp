@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -253,14 +254,15 @@ TEST(TokenReader, KeywordsMatchIgnoringAsciiCaseOnly) {
   EXPECT_FALSE(equals_ignore_case("key", "keys"));
 }
 
-// Texts of eight bytes and more are compared in groups of eight: one
-// differing byte pair at every place of texts whose last group overlaps the
-// one before or not, against the plain definition.
+// Texts are compared in groups of eight bytes, a shorter one in two loads
+// that may overlap: one differing byte pair at every place of texts whose
+// last group or loads overlap the ones before or not, against the plain
+// definition.
 TEST(TokenReader, LongKeywordsMatchIgnoringAsciiCaseAtEveryPlace) {
   const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
   const unsigned char pairs[][2] = {{'a', 'A'}, {'Z', 'z'}, {'@', '`'}, {'[', '{'},
                                     {0xC1, 0xE1}, {'q', 'r'}};
-  for (size_t size : {8u, 9u, 15u, 16u, 17u, 23u}) {
+  for (size_t size : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 23u}) {
     for (size_t at = 0; at < size; ++at) {
       for (const auto& pair : pairs) {
         std::string x(size, 'm');
@@ -274,6 +276,40 @@ TEST(TokenReader, LongKeywordsMatchIgnoringAsciiCaseAtEveryPlace) {
   }
   EXPECT_TRUE(equals_ignore_case("NETNAMEREF", "netNameRef"));
   EXPECT_FALSE(equals_ignore_case("netNameRef", "netNameReg"));
+}
+
+// Names that are the same but for ASCII letter case hash the same, eight
+// bytes at a time or in the tail, whatever the byte at any place: the word
+// folding agrees with the byte folding on every byte value; a byte of 0x80
+// or more is its own.
+TEST(TokenReader, FoldedHashIgnoresAsciiCaseOnly) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (size_t at = 0; at < 8; ++at) {
+      unsigned char bytes[8] = {'Q', '@', '[', 'z', 0xC1, '`', '{', 'A'};
+      bytes[at] = static_cast<unsigned char>(byte);
+      uint64_t word = 0;
+      std::memcpy(&word, bytes, sizeof word);
+      const uint64_t lowered = ascii_lowered_word(word);
+      for (size_t i = 0; i < 8; ++i)
+        ASSERT_EQ(static_cast<char>((lowered >> (8 * i)) & 0xFF),
+                  ascii_lower(static_cast<char>(bytes[i])))
+            << byte << " " << at << " " << i;
+    }
+  }
+  for (size_t size : {0u, 1u, 7u, 8u, 9u, 16u, 17u, 30u}) {
+    std::string lower(size, 'n');
+    for (size_t i = 0; i < size; ++i) lower[i] = static_cast<char>('a' + i % 26);
+    std::string upper = ascii_lowered(lower);
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(folded_hash(lower), folded_hash(upper)) << size;
+    if (size == 0) continue;
+    std::string other = lower;
+    other[size - 1] = static_cast<char>(0xE1);
+    std::string other_upper = lower;
+    other_upper[size - 1] = static_cast<char>(0xC1);
+    EXPECT_NE(folded_hash(other), folded_hash(other_upper)) << size;
+    EXPECT_NE(folded_hash(lower), folded_hash(lower + '\0')) << size;
+  }
 }
 
 // Files are read in blocks of input_block_size bytes; these inputs put the
