@@ -33,24 +33,22 @@ inline uint64_t ascii_lowered_word(uint64_t word) {
   return word | (upper >> 2);
 }
 
+// The `size` bytes at `at`, at least sizeof(Half) and at most twice that,
+// as one word: two loads that may overlap.
+template <class Half>
+uint64_t two_loads(const char* at, size_t size) {
+  Half low = 0;
+  Half high = 0;
+  std::memcpy(&low, at, sizeof low);
+  std::memcpy(&high, at + size - sizeof high, sizeof high);
+  return low | (static_cast<uint64_t>(high) << (8 * (size - sizeof high)));
+}
+
 // The `size` bytes at `at` (fewer than eight) as one word, the bytes above
-// them zero: two loads that may overlap, as a copy of a varying length
-// would cost a call.
+// them zero, as a copy of a varying length would cost a call.
 inline uint64_t short_word(const char* at, size_t size) {
-  if (size >= 4) {
-    uint32_t low = 0;
-    uint32_t high = 0;
-    std::memcpy(&low, at, sizeof low);
-    std::memcpy(&high, at + size - 4, sizeof high);
-    return low | (static_cast<uint64_t>(high) << (8 * (size - 4)));
-  }
-  if (size >= 2) {
-    uint16_t low = 0;
-    uint16_t high = 0;
-    std::memcpy(&low, at, sizeof low);
-    std::memcpy(&high, at + size - 2, sizeof high);
-    return low | (static_cast<uint64_t>(high) << (8 * (size - 2)));
-  }
+  if (size >= 4) return two_loads<uint32_t>(at, size);
+  if (size >= 2) return two_loads<uint16_t>(at, size);
   return size == 1 ? static_cast<unsigned char>(*at) : 0u;
 }
 
