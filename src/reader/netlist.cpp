@@ -119,6 +119,28 @@ constexpr std::array<EntryRow<Net>, 2> net_entries = {{
     {"attr", read_net_attr},
 }};
 
+// The usual node entry, `COMP PIN)` after its "(" and keyword on the rest of
+// the current line, read in one look: the node made as read_net_node makes
+// it, with the entry open, and the reader left where reading token by token
+// would leave it.
+struct UsualNode {
+  bool operator()(TokenReader& tokens, NetContext& context, int16_t& status) const {
+    const int32_t at = tokens.token_index;
+    if (tokens.token_count - at < 4) return false;
+    const Token* const entry = tokens.line_tokens + at;
+    if (!equals_ignore_case(token_text(entry[0]), net_entries[0].keyword) ||
+        token_text(entry[3]) != ")")
+      return false;
+    hand_out_up_to(tokens, at + 4);
+    ItemScope open(tokens, net_entries[0].keyword);
+    status = add_net_node(context.design, *context.record, token_text(entry[1]),
+                          token_text(entry[2])) != nullptr
+                 ? 0
+                 : 1;
+    return true;
+  }
+};
+
 // ---- section entries ----
 
 using SectionContext = EntryContext<void>;
@@ -142,7 +164,7 @@ int16_t read_net(TokenReader& tokens, SectionContext& context) {
   Net* net = new_net(context.design, name);
   if (net == nullptr) return 1;
   NetContext net_context{context.design, context.report, net};
-  return read_entry_list(tokens, net_context, net_entries);
+  return read_entry_list(tokens, net_context, net_entries, UsualNode{});
 }
 
 int16_t read_net_class_entry(TokenReader& tokens, SectionContext& context) {

@@ -93,15 +93,31 @@ inline int16_t expect_close(TokenReader& tokens) {
   return 1;
 }
 
+// A list's quick way to its most common entry: called right after an
+// entry's "(", it reads the whole entry and gives true, the entry's status
+// in `status`, when the entry has the form it knows; otherwise it gives
+// false and leaves the reader as it was. A list without one has this.
+struct NoQuickEntry {
+  template <class Context>
+  bool operator()(TokenReader&, Context&, int16_t&) const {
+    return false;
+  }
+};
+
 // Reads "(" keyword ... entries up to the list's ")", handing each entry to
 // the row of its keyword (ignoring case) and skipping entries of any other
-// keyword whole. 1 on the first failure.
-template <class Record, size_t N>
+// keyword whole; `quick` may read an entry first. 1 on the first failure.
+template <class Record, size_t N, class Quick = NoQuickEntry>
 int16_t read_entry_list(TokenReader& tokens, EntryContext<Record>& context,
-                        const std::array<EntryRow<Record>, N>& rows) {
+                        const std::array<EntryRow<Record>, N>& rows, Quick quick = {}) {
   std::string_view text;
   int16_t open_status;
   while ((open_status = next_token_view_is(tokens, "(", text)) == 0) {
+    int16_t quick_status = 0;
+    if (quick(tokens, context, quick_status)) {
+      if (quick_status != 0) return 1;
+      continue;
+    }
     if (next_token_view(tokens, text) != 0) return 1;
     const EntryRow<Record>* match = nullptr;
     for (const EntryRow<Record>& row : rows) {

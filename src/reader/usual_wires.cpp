@@ -22,16 +22,6 @@ bool is_parenthesis(const Token& token, char parenthesis) {
   return token.length == 1 && token.text[0] == parenthesis;
 }
 
-// Hands the tokens of the current line out up to `end`, as reading them one
-// by one would leave the reader.
-void hand_out_up_to(TokenReader& tokens, int32_t end) {
-  const Token& last = tokens.line_tokens[end - 1];
-  tokens.token_index = end;
-  tokens.kind = last.kind;
-  tokens.integer_value = last.integer_value;
-  tokens.real_value = last.real_value;
-}
-
 // Whether the rest of the current line starts with the line item nearly
 // every wire is written as, `(pt X Y) (pt X Y) (width W) (netNameRef NAME))`,
 // with plain numbers and a net the netlist has. Only looks.

@@ -156,6 +156,15 @@ inline int16_t next_token_view(TokenReader& reader, std::string_view& text) {
   reader.real_value = token.real_value;
   return 0;
 }
+// Hands the tokens of the current line out up to `end` (counted from the
+// line's first), leaving the reader as reading them one by one would.
+inline void hand_out_up_to(TokenReader& reader, int32_t end) {
+  const Token& last = reader.line_tokens[end - 1];
+  reader.token_index = end;
+  reader.kind = last.kind;
+  reader.integer_value = last.integer_value;
+  reader.real_value = last.real_value;
+}
 // The current line's wire record when the reader stands right after the
 // line's "(" and "line"; null otherwise.
 inline const WireLine* wire_line_at_hand(const TokenReader& reader) {

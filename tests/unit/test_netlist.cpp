@@ -9,6 +9,7 @@
 #include "design/design.h"
 #include "base/report.h"
 #include "reader/netlist.h"
+#include "scan/read_failure.h"
 #include "scan/token_reader.h"
 #include "test_support.h"
 
@@ -200,3 +201,42 @@ TEST_F(NetlistReader, NodeNamesSurviveLineEndsInsideTheItem) {
   EXPECT_EQ(nodes_of(*design.nets),
             (std::vector<std::string>{"U_3/P_3", "U_TWO/P_TWO", "U_ONE/P_ONE"}));
 }
+
+// A node entry whole on the line after its "(" is read in one look, one
+// whose "(" ends a line token by token: every form gives the same nodes,
+// the same status and the same reason (its place aside) either way.
+TEST_F(NetlistReader, NodeEntriesReadAlikeInOneLookAndTokenByToken) {
+  const char* const entries[] = {
+      "node U1 1)",          "NODE \"U1\" \"1\")",    "Node \")\" x)",
+      "node U1 1 2)",        "node U1)",              "node U1 ) )",
+      "node (x) 1)",         "node U1 1) (attr WIDTH 5) (node U2 2)",
+      "node U1 \"1\" ) (node U3\n 3)", "nodes U1 1)",
+  };
+  const auto outcome = [](const std::string& text) {
+    DesignState fresh;
+    fresh.file_units = "mil";
+    TokenReader reader;
+    open_reader_on_text(reader, text);
+    std::string token;
+    EXPECT_EQ(next_token(reader, token), 0);
+    EXPECT_EQ(next_token(reader, token), 0);
+    CapturedReport reading;
+    const int16_t status = read_netlist_section(reader, fresh, reading.report);
+    std::string said = std::to_string(status) + " |";
+    if (fresh.nets != nullptr)
+      for (const std::string& node : nodes_of(*fresh.nets)) said += " " + node;
+    if (status != 0) {
+      CapturedReport reason;
+      report_read_failure(reason.report, reader, "t.pcb");
+      const std::string line = reason.console_text();
+      const size_t place_end = line.find(": ", line.find(": ") + 2);
+      said += " | " + (place_end == std::string::npos ? line : line.substr(place_end + 2));
+    }
+    return said;
+  };
+  for (const char* entry : entries) {
+    const std::string one_look = outcome(std::string("(netlist n (net A (") + entry + "))");
+    EXPECT_EQ(one_look, outcome(std::string("(netlist n (net A (\n") + entry + "))")) << entry;
+  }
+}
+
