@@ -24,8 +24,7 @@ class NameIndex {
   // The record held for the key, or null.
   Record* find(std::string_view key) const {
     if (last_valid_ && Equal()(last_key_, key)) return last_record_;
-    Record* found = nullptr;
-    if (used_ > 0) found = slots_[slot_of(key, Hash()(key))].record;
+    Record* const found = find_hashed(key, Hash()(key));
     // Remembered only when the key fits the room it has, so that a lookup
     // never allocates.
     if (key.size() <= last_key_.capacity()) {
@@ -38,24 +37,16 @@ class NameIndex {
 
   // As find, leaving the remembered last lookup as it was: a lookup that
   // only reads the index, for writers on two threads at once.
-  Record* find_quietly(std::string_view key) const {
-    if (used_ == 0) return nullptr;
-    return slots_[slot_of(key, Hash()(key))].record;
-  }
-
-  // Where a lookup of the key begins (null while the index is empty), for a
-  // caller to start loading it so that a lookup made a little later finds it
-  // in the cache. The caller issues the prefetch: inside this function the
-  // compiler takes a prefetch for a side-effect-free result and drops it.
-  const void* lookup_start(std::string_view key) const {
-    if (used_ == 0) return nullptr;
-    return slots_.data() + home(Hash()(key));
-  }
+  Record* find_quietly(std::string_view key) const { return find_hashed(key, Hash()(key)); }
 
   // The hash a lookup of the key starts from, for a caller that looks up
   // many keys in two passes: lookup_start_at in the first, to prefetch, and
   // find_hashed in the second, so that each key is hashed once.
   size_t hash_of(std::string_view key) const { return Hash()(key); }
+  // Where a lookup of that hash begins (null while the index is empty), for
+  // a caller to start loading it so that a lookup made a little later finds
+  // it in the cache. The caller issues the prefetch: inside this function
+  // the compiler takes a prefetch for a side-effect-free result and drops it.
   const void* lookup_start_at(size_t hash) const {
     if (used_ == 0) return nullptr;
     return slots_.data() + home(hash);
@@ -93,12 +84,11 @@ class NameIndex {
   };
 
  public:
-  // The bytes a lookup reads from where lookup_start points, for a caller
+  // The bytes a lookup reads from where lookup_start_at points, for a caller
   // that loads them ahead: a slot may lie on two cache lines.
   static constexpr size_t lookup_start_size = sizeof(Slot);
 
  private:
-
   std::string_view key_of(const Slot& slot) const {
     if (slot.key_size <= sizeof slot.key) return std::string_view(slot.key, slot.key_size);
     uint64_t key_at = 0;

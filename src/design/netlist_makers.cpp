@@ -26,10 +26,6 @@ CompInst* find_comp_inst(const DesignState& design, std::string_view name) {
   return find_in(design.comp_inst_by_key, name);
 }
 
-const void* comp_inst_lookup_start(const DesignState& design, std::string_view name) {
-  return design.comp_inst_by_key.lookup_start(name);
-}
-
 size_t comp_inst_name_hash(const DesignState& design, std::string_view name) {
   return design.comp_inst_by_key.hash_of(name);
 }

@@ -13,10 +13,7 @@ struct DesignState;
 CompInst* new_comp_inst(DesignState& design, std::string_view name);
 // Newest instance whose name equals `name` ignoring ASCII case.
 CompInst* find_comp_inst(const DesignState& design, std::string_view name);
-// Where a find_comp_inst of the name starts reading (null when there is
-// nothing to find), for a caller that wants to prefetch it.
-const void* comp_inst_lookup_start(const DesignState& design, std::string_view name);
-// The same lookups in two passes with one hashing of the name: the hash,
+// The same lookup in two passes with one hashing of the name: the hash,
 // where the lookup of that hash starts (to prefetch), and the lookup itself.
 size_t comp_inst_name_hash(const DesignState& design, std::string_view name);
 const void* comp_inst_lookup_start_at(const DesignState& design, size_t hash);

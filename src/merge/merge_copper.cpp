@@ -152,7 +152,6 @@ struct RoutedWire {
   float width = 0.0f;
   int16_t kind = 0;
   bool may_go = false;
-  bool kept = true;
 };
 
 struct RoutedVia {
@@ -168,8 +167,8 @@ struct RoutedCopper {
   std::vector<DesignPoint> points;  // never moved once the wires view it
   std::vector<RoutedWire> wires;
   std::vector<RoutedVia> vias;
-  // Whether each wire stays, as its `kept`: a byte each, so that looking
-  // it up for a wire far from the last reads little memory.
+  // Whether each wire stays, once decided: a byte each, so that looking it
+  // up for a wire far from the last reads little memory.
   std::vector<uint8_t> wires_kept;
 };
 
@@ -494,14 +493,14 @@ struct WireDecisions {
   int64_t kept = 0;
 };
 
-void decide_wires(const SessionIndex& session, std::span<RoutedWire> wires,
+void decide_wires(const SessionIndex& session, std::span<const RoutedWire> wires,
                   std::span<uint8_t> kept_flags, WireDecisions& decisions) {
   for (size_t i = 0; i < wires.size(); ++i) {
     if (i + prefetch_distance < wires.size()) prefetch_wire(session, wires[i + prefetch_distance]);
-    RoutedWire& wire = wires[i];
-    wire.kept = !wire.may_go || wire_is_held(session, wire);
-    kept_flags[i] = wire.kept ? 1 : 0;
-    if (wire.kept) {
+    const RoutedWire& wire = wires[i];
+    const bool kept = !wire.may_go || wire_is_held(session, wire);
+    kept_flags[i] = kept ? 1 : 0;
+    if (kept) {
       ++decisions.kept;
     } else {
       decisions.removed.push_back(wire.shape);
@@ -525,7 +524,7 @@ void decide_vias(const SessionIndex& session, std::vector<RoutedVia>& vias, Merg
 // wires are decided in two halves side by side, their lists joined in order.
 void decide_routed_items(const SessionIndex& session, RoutedCopper& routed, bool one_thread,
                          MergePlan& plan) {
-  const std::span<RoutedWire> wires(routed.wires);
+  const std::span<const RoutedWire> wires(routed.wires);
   routed.wires_kept.assign(wires.size(), 0);
   const std::span<uint8_t> kept_flags(routed.wires_kept);
   const size_t half = wires.size() / 2;
@@ -582,7 +581,7 @@ struct KeptIndex {
         via_places(point_cells * tol) {
     via_places.reserve(routed.vias.size());
     for (uint32_t id = 0; id < routed.wires.size(); ++id)
-      if (routed.wires[id].kept) add_wire(id);
+      if (routed.wires_kept[id] != 0) add_wire(id);
     for (uint32_t id = 0; id < routed.vias.size(); ++id)
       if (routed.vias[id].kept) add_via(id);
     for (PointGrid* grid : {&arc_ends, &polygon_corners, &via_places}) grid->seal();
@@ -595,7 +594,7 @@ struct KeptIndex {
     segment_cells.reserve(2 * points);
     for (uint32_t id = 0; id < routed.wires.size(); ++id) {
       const RoutedWire& wire = routed.wires[id];
-      if (!wire.kept || wire.kind != shape_path) continue;
+      if (routed.wires_kept[id] == 0 || wire.kind != shape_path) continue;
       const GridGroup group = wire_group(wire);
       for (uint32_t i = 0; i + 1 < wire.points.size(); ++i) add_segment(group, id, i);
     }
@@ -656,8 +655,9 @@ struct KeptIndex {
 // a handful of cells and a query looks at a few.
 double segment_cell_size(const RoutedCopper& routed, double tolerance) {
   std::vector<double> lengths;
-  for (const RoutedWire& wire : routed.wires) {
-    if (!wire.kept || wire.kind != shape_path) continue;
+  for (size_t id = 0; id < routed.wires.size(); ++id) {
+    const RoutedWire& wire = routed.wires[id];
+    if (routed.wires_kept[id] == 0 || wire.kind != shape_path) continue;
     for (size_t i = 0; i + 1 < wire.points.size(); ++i) {
       const Vec& a = wire.points[i].value();
       const Vec& b = wire.points[i + 1].value();

@@ -22,6 +22,21 @@ bool is_parenthesis(const Token& token, char parenthesis) {
   return token.length == 1 && token.text[0] == parenthesis;
 }
 
+// The path of one segment from `start` to `end`, both made already; null
+// when memory runs out for it.
+Shape* new_wire(DesignState& design, int16_t layer, Net* net, float width, Point* start,
+                Point* end) {
+  Shape* made = new_shape(design);
+  if (made == nullptr) return nullptr;
+  made->kind = shape_path;
+  made->layer = layer;
+  made->width = width;
+  made->net = net;
+  append_point(made, start);
+  append_point(made, end);
+  return made;
+}
+
 // Whether the rest of the current line starts with the line item nearly
 // every wire is written as, `(pt X Y) (pt X Y) (width W) (netNameRef NAME))`,
 // with plain numbers and a net the netlist has. Only looks.
@@ -56,14 +71,8 @@ int16_t read_common_line(TokenReader& tokens, DesignState& design, int16_t layer
   Point* end = new_point(design, line[7].real_value, line[8].real_value);
   if (end == nullptr) return 1;
   hand_out_up_to(tokens, at + 19);
-  Shape* made = new_shape(design);
+  Shape* made = new_wire(design, layer, net, line[12].real_value, start, end);
   if (made == nullptr) return 1;
-  made->kind = shape_path;
-  made->layer = layer;
-  made->width = line[12].real_value;
-  made->net = net;
-  append_point(made, start);
-  append_point(made, end);
   shape = made;
   return 0;
 }
@@ -85,14 +94,8 @@ int16_t read_wire_line(TokenReader& tokens, DesignState& design, int16_t layer, 
   if (start == nullptr) return stop_in_wire_line(tokens, 6);
   Point* end = new_point(design, wire.end_x, wire.end_y);
   if (end == nullptr) return stop_in_wire_line(tokens, 11);
-  Shape* made = new_shape(design);
+  Shape* made = new_wire(design, layer, net, wire.width, start, end);
   if (made == nullptr) return stop_in_wire_line(tokens, 21);
-  made->kind = shape_path;
-  made->layer = layer;
-  made->width = wire.width;
-  made->net = net;
-  append_point(made, start);
-  append_point(made, end);
   shape = made;
   pass_wire_line(tokens);
   return 0;

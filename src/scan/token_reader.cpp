@@ -240,8 +240,7 @@ class LineSplitter {
     if (!closes_word(class_of(to))) return false;
     Token& token = new_token(at, static_cast<size_t>(to - at));
     make_integer(token, false, mantissa);
-    if (static_cast<size_t>(token.length) > max_token_length)
-      token.length = static_cast<int32_t>(max_token_length);
+    cut_to_longest(token);
     at = to;
     return true;
   }
@@ -250,11 +249,16 @@ class LineSplitter {
     return kind == char_blank || kind == char_separator || kind == char_end;
   }
 
+  // A token is handed out cut to the longest length.
+  static void cut_to_longest(Token& token) {
+    if (static_cast<size_t>(token.length) > max_token_length)
+      token.length = static_cast<int32_t>(max_token_length);
+  }
+
   // Classified by its whole text, handed out cut to the longest length.
   static void finish_word(Token& word) {
     classify_token(word);
-    if (static_cast<size_t>(word.length) > max_token_length)
-      word.length = static_cast<int32_t>(max_token_length);
+    cut_to_longest(word);
   }
 
   int32_t count() const {
@@ -853,11 +857,7 @@ void pass_wire_line(TokenReader& reader) {
   reader.wire = nullptr;
   reader.line_tokens += 2;
   reader.token_count = reader.wire_rest;
-  reader.token_index = 1;
-  const Token& close = reader.line_tokens[0];
-  reader.kind = close.kind;
-  reader.integer_value = close.integer_value;
-  reader.real_value = close.real_value;
+  hand_out_up_to(reader, 1);
 }
 
 void split_wire_line(TokenReader& reader) {

@@ -11,28 +11,13 @@
 
 namespace {
 
-// Whether the n bytes at `a` equal those at `b`, compared eight (or four)
-// at a time; n is known where it is called, so the loops unfold.
+// Whether the n bytes at `a` equal those at `b`, compared eight at a time
+// (fewer in one word); n is known where it is called, so the loop unfolds.
 inline bool same_bytes(const char* a, const char* b, size_t n) {
   size_t at = 0;
-  for (; at + 8 <= n; at += 8) {
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, a + at, 8);
-    std::memcpy(&y, b + at, 8);
-    if (x != y) return false;
-  }
-  if (at + 4 <= n) {
-    uint32_t x;
-    uint32_t y;
-    std::memcpy(&x, a + at, 4);
-    std::memcpy(&y, b + at, 4);
-    if (x != y) return false;
-    at += 4;
-  }
-  for (; at < n; ++at)
-    if (a[at] != b[at]) return false;
-  return true;
+  for (; at + 8 <= n; at += 8)
+    if (word_at(a + at) != word_at(b + at)) return false;
+  return short_word(a + at, n - at) == short_word(b + at, n - at);
 }
 
 // Takes the fixed text at `at` when the line holds it there.

@@ -5,28 +5,20 @@
 
 namespace {
 
-int32_t clamped(int64_t value) {
-  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
-}
-
-SessionPlace place_at(const SessionScanner& scanner, size_t offset) {
-  return session_place_at(scanner, offset);
-}
-
 // Where the input ends, from a scanner that has counted its lines up to the
 // end: as end_of_input_place, without counting them again.
 SessionPlace end_place(const SessionScanner& scanner) {
   const std::string_view text = scanner.text;
   if (text.empty() || text.back() != '\n')
-    return place_at(scanner, text.size());
+    return session_place_at(scanner, text.size());
   // A final line end belongs to the last line; its CR too.
   size_t end = text.size() - 1;
   if (end > 0 && text[end - 1] == '\r') --end;
   const size_t last_break = text.find_last_of('\n', end == 0 ? 0 : end - 1);
   const size_t line_start =
       (last_break == std::string_view::npos || last_break >= end) ? 0 : last_break + 1;
-  return SessionPlace{clamped(scanner.line - 1),
-                      clamped(static_cast<int64_t>(end - line_start) + 1)};
+  return SessionPlace{session_clamped(scanner.line - 1),
+                      session_clamped(static_cast<int64_t>(end - line_start) + 1)};
 }
 
 }  // namespace
@@ -45,7 +37,7 @@ SessionToken quoted_session_token(SessionScanner& scanner) {
   const size_t start = scanner.position;
   const char quote = text[start];
   SessionToken token;
-  token.place = place_at(scanner, start);
+  token.place = session_place_at(scanner, start);
   size_t at = start + 1;
   while (at < text.size() && text[at] != quote) {
     if (text[at] == '\n') {
@@ -82,7 +74,7 @@ SessionToken next_raw_character(SessionScanner& scanner) {
   const size_t start = scanner.position;
   if (start >= scanner.text.size()) return session_end_token(scanner);
   SessionToken token;
-  token.place = place_at(scanner, start);
+  token.place = session_place_at(scanner, start);
   const char c = scanner.text[start];
   token.kind = c == '(' ? session_token_open : c == ')' ? session_token_close : session_token_word;
   token.raw = token.value = scanner.text.substr(start, 1);
@@ -102,6 +94,6 @@ SessionPlace end_of_input_place(std::string_view text) {
   const size_t last_break = text.find_last_of('\n', end == 0 ? 0 : end - 1);
   const size_t line_start =
       (last_break == std::string_view::npos || last_break >= end) ? 0 : last_break + 1;
-  return SessionPlace{clamped(static_cast<int64_t>(line_ends) + 1),
-                      clamped(static_cast<int64_t>(end - line_start) + 1)};
+  return SessionPlace{session_clamped(static_cast<int64_t>(line_ends) + 1),
+                      session_clamped(static_cast<int64_t>(end - line_start) + 1)};
 }

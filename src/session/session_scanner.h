@@ -48,12 +48,15 @@ SessionToken next_raw_character(SessionScanner& scanner);
 // character (a final line end belongs to the line it ends).
 SessionPlace end_of_input_place(std::string_view text);
 
-// The line and column of an offset on the scanner's current line, each
-// capped to 32 bits.
+// A line or column number capped to 32 bits.
+inline int32_t session_clamped(int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+// The line and column of an offset on the scanner's current line.
 inline SessionPlace session_place_at(const SessionScanner& scanner, size_t offset) {
-  const int64_t column = static_cast<int64_t>(offset - scanner.line_start) + 1;
-  return SessionPlace{scanner.line > INT32_MAX ? INT32_MAX : static_cast<int32_t>(scanner.line),
-                      column > INT32_MAX ? INT32_MAX : static_cast<int32_t>(column)};
+  return SessionPlace{session_clamped(scanner.line),
+                      session_clamped(static_cast<int64_t>(offset - scanner.line_start) + 1)};
 }
 
 // The out-of-line parts of next_session_token: the end of the input, and a
