@@ -487,16 +487,25 @@ void reset(TokenReader& reader) {
 
 // A line as the reading thread handed it over: what read_token_line leaves
 // in the reader about it, its tokens and segments kept in its batch.
+// Kept small (the caller's processor fetches each from the other's): what
+// only the rare logical lines need lies beside, in the batch's
+// `logical_lines`.
 struct PipedLine {
   int64_t line_offset = 0;
+  size_t token_begin = 0;
   int32_t line_number = 0;
   int32_t token_count = 0;
-  bool line_is_logical = false;
-  size_t token_begin = 0;
-  size_t segment_begin = 0;
-  size_t segment_count = 0;
   // The line's wire record in its batch's `wires`, or -1.
   int32_t wire = -1;
+  // Where a logical line's segments are, in its batch's `logical_lines`;
+  // -1 for a line taken straight from the input.
+  int32_t logical = -1;
+};
+
+// The segments of a logical line in its batch's `segments`.
+struct LogicalLine {
+  size_t segment_begin = 0;
+  size_t segment_count = 0;
 };
 
 // A token whose text is kept in the batch's `extra` from `offset` on: the
@@ -517,6 +526,7 @@ struct alignas(cache_line_size) LineBatch {
   std::vector<PipedLine> lines;
   std::vector<Token> tokens;
   std::vector<LineSegment> segments;
+  std::vector<LogicalLine> logical_lines;
   std::string extra;
   std::vector<TextFixup> fixups;
   std::vector<WireLine> wires;
@@ -530,10 +540,13 @@ struct alignas(cache_line_size) LineBatch {
   bool memory_ran_out = false;
 };
 
-// A few batches in flight bound the memory of the reading ahead. The reading
-// thread reads smaller blocks than a reader on its own, since a batch holds a
-// block's tokens as well, several times the block's bytes.
-constexpr size_t pipe_batch_count = 4;
+// The batches in flight bound the memory of the reading ahead (a few
+// megabytes). The reading thread reads smaller blocks than a reader on its
+// own, since a batch holds a block's tokens as well, several times the
+// block's bytes. There are enough batches that the one the reading thread
+// fills next has left the caller's processor cache: writing lines that the
+// other processor still holds costs each of them a transfer between the two.
+constexpr size_t pipe_batch_count = 32;
 constexpr size_t pipe_block_size = size_t{1} << 14;
 
 // What each thread writes lies on cache lines of its own: a line that both
@@ -566,6 +579,7 @@ bool take_empty_batch(ReadPipe& pipe) {
   if (slot_ring_stopped(pipe.ring)) return false;
   batch.lines.clear();
   batch.segments.clear();
+  batch.logical_lines.clear();
   batch.extra.clear();
   batch.fixups.clear();
   batch.wires.clear();
@@ -606,10 +620,13 @@ void record_line(ReadPipe& pipe) {
   if (pipe.filling == nullptr) return;
   TokenReader& reader = pipe.producer;
   LineBatch& batch = *pipe.filling;
-  const size_t segment_begin = batch.segments.size();
-  if (reader.line_is_logical)
+  int32_t logical = -1;
+  if (reader.line_is_logical) {
+    logical = static_cast<int32_t>(batch.logical_lines.size());
+    batch.logical_lines.push_back({batch.segments.size(), reader.line_segments.size()});
     batch.segments.insert(batch.segments.end(), reader.line_segments.begin(),
                           reader.line_segments.end());
+  }
   const size_t end = reader.token_base + static_cast<size_t>(reader.token_count);
   if (reader.line_is_logical || reader.token_chars_used > 0) {
     const char* block_begin = reader.block.data();
@@ -635,11 +652,9 @@ void record_line(ReadPipe& pipe) {
   line.line_offset = reader.line_offset;
   line.line_number = reader.line_number;
   line.token_count = reader.token_count;
-  line.line_is_logical = reader.line_is_logical;
   line.token_begin = reader.token_base;
-  line.segment_begin = segment_begin;
-  if (reader.line_is_logical) line.segment_count = reader.line_segments.size();
   line.wire = wire;
+  line.logical = logical;
   reader.token_base = end;
 }
 
@@ -753,11 +768,16 @@ bool take_piped_line(TokenReader& reader) {
   const PipedLine& line = *pipe.next_line++;
   const LineBatch& batch = *pipe.taken;
   reader.line_number = line.line_number;
-  reader.line_is_logical = line.line_is_logical;
+  reader.line_is_logical = line.logical >= 0;
   reader.line_offset = line.line_offset;
   reader.line_tokens = batch.tokens.data() + line.token_begin;
-  reader.segments = batch.segments.data() + line.segment_begin;
-  reader.segment_count = line.segment_count;
+  reader.segments = batch.segments.data();
+  reader.segment_count = 0;
+  if (line.logical >= 0) {
+    const LogicalLine& logical = batch.logical_lines[static_cast<size_t>(line.logical)];
+    reader.segments += logical.segment_begin;
+    reader.segment_count = logical.segment_count;
+  }
   reader.token_count = line.token_count;
   if (line.wire >= 0)
     show_wire_line(reader, batch.wires[static_cast<size_t>(line.wire)],
