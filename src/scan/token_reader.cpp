@@ -543,11 +543,13 @@ struct alignas(cache_line_size) LineBatch {
 // The batches in flight bound the memory of the reading ahead (a few
 // megabytes). The reading thread reads smaller blocks than a reader on its
 // own, since a batch holds a block's tokens as well, several times the
-// block's bytes. There are enough batches that the one the reading thread
-// fills next has left the caller's processor cache: writing lines that the
-// other processor still holds costs each of them a transfer between the two.
-constexpr size_t pipe_batch_count = 32;
-constexpr size_t pipe_block_size = size_t{1} << 14;
+// block's bytes; but large enough that the system's reads and the hand-overs
+// between the threads stay few. There are enough batches that the one the
+// reading thread fills next has left the caller's processor cache: writing
+// lines that the other processor still holds costs each of them a transfer
+// between the two.
+constexpr size_t pipe_batch_count = 8;
+constexpr size_t pipe_block_size = size_t{1} << 16;
 
 // What each thread writes lies on cache lines of its own: a line that both
 // threads touch for every input line would travel between the processors
