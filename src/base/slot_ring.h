@@ -20,7 +20,9 @@ struct SlotRing {
   SideSignal empty_slots;   // slots the filling side may take
   SideSignal filled_slots;  // slots the taking side may take
   alignas(cache_line_size) size_t next_to_fill = 0;
-  alignas(cache_line_size) size_t next_to_take = 0;
+  // Written by the taking side alone; the filling side may read it to see
+  // how far behind the taking side is.
+  alignas(cache_line_size) std::atomic<size_t> next_to_take{0};
   // Set by the taking side when it needs no more slots: the filling side
   // stops at its next slot.
   alignas(cache_line_size) std::atomic<bool> stopped{false};
@@ -61,13 +63,21 @@ void pass_filled_slot(SlotRing<Slot>& ring) {
 template <typename Slot>
 Slot& wait_for_filled_slot(SlotRing<Slot>& ring) {
   wait_side_signal(ring.filled_slots);
-  return ring.slots[ring.next_to_take % ring.slots.size()];
+  return ring.slots[ring.next_to_take.load(std::memory_order_relaxed) % ring.slots.size()];
 }
 
 template <typename Slot>
 void give_back_slot(SlotRing<Slot>& ring) {
-  ++ring.next_to_take;
+  ring.next_to_take.store(ring.next_to_take.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
   raise_side_signal(ring.empty_slots);
+}
+
+// The filling side: the slots passed on that the taking side has not given
+// back yet, the one it works on included. A glance, which may be behind.
+template <typename Slot>
+size_t slots_not_given_back(const SlotRing<Slot>& ring) {
+  return ring.next_to_fill - ring.next_to_take.load(std::memory_order_relaxed);
 }
 
 // The taking side needs no more: the filling side sees it before it fills

@@ -33,6 +33,13 @@ struct LineSegment {
 // over in batches (token_reader.cpp).
 struct ReadPipe;
 
+// Which plain lines the reading thread beside the caller hands over as they
+// are, for the caller to split, instead of split: those it comes to while
+// the caller is waiting for lines (the thread's share of the work shrinks
+// while it is the slower of the two), every one, or none. The same lines and
+// tokens come out either way.
+enum class UnsplitHandOver : uint8_t { while_caller_waits, always, never };
+
 struct TokenReader {
   // Source: an open file, or an in-memory text (tests, fuzzing).
   std::FILE* source = nullptr;
@@ -45,6 +52,15 @@ struct TokenReader {
   ReadPipe* pipe = nullptr;
   // On the thread's own reader: the pipe its blocks go to.
   ReadPipe* feeds = nullptr;
+  // Kept across opening and closing, as may_read_beside.
+  UnsplitHandOver unsplit_hand_over = UnsplitHandOver::while_caller_waits;
+  // On the thread's own reader: set while plain lines are handed over
+  // unsplit; line_unsplit marks the current line as one, which lies in the
+  // block from unsplit_begin on, unsplit_length bytes long.
+  bool hands_over_unsplit = false;
+  bool line_unsplit = false;
+  size_t unsplit_begin = 0;
+  size_t unsplit_length = 0;
 
   std::string current_file_name;
   int32_t line_number = 0;
@@ -138,6 +154,14 @@ void close_token_reader(TokenReader& reader);
 // current line (tokens, offsets, line number) until it is closed. No line
 // comes after it.
 void stop_reading_beside(TokenReader& reader);
+
+// Splits `line` with the given classes into the reader's token table from
+// token_base on (token_count tokens); false at a stop character. The byte
+// just past the line must be of class char_end. With `wires` set a usual
+// wire line is recognised whole: its record is left in line_wire and
+// line_has_wire set. The splitter has a file of its own, line_splitter.cpp.
+bool split_line(TokenReader& reader, const std::array<uint8_t, 256>& classes,
+                std::string_view line, bool wires = false);
 
 // 0 with the token text in `text`; 1 at the end of input (kind token_none,
 // `text` left unchanged).

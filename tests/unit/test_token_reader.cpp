@@ -517,10 +517,12 @@ std::string place_step(const TokenReader& reader, int64_t offset) {
          std::to_string(at.column);
 }
 
-ReadingTrace trace_reading(const std::string& path, bool beside, bool wire_records = true) {
+ReadingTrace trace_reading(const std::string& path, bool beside, bool wire_records = true,
+                           UnsplitHandOver hand_over = UnsplitHandOver::while_caller_waits) {
   ReadingTrace trace;
   TokenReader reader;
   reader.may_read_beside = beside;
+  reader.unsplit_hand_over = hand_over;
   Report report;
   if (open_token_reader(reader, path, report) != 0) return trace;
   configure_input_reader(reader);
@@ -559,15 +561,20 @@ void expect_same_steps(const std::string& title, const ReadingTrace& alone,
 }
 
 // Reads the content from a file in one thread and with the thread beside,
-// and expects the same steps.
+// the thread splitting every line, none of the plain lines, or as the
+// caller's waiting has it, and expects the same steps each time.
 void expect_same_reading(const std::string& title, const std::string& content) {
   const std::string path = write_temp_file("pipe.pcb", content);
   const ReadingTrace alone = trace_reading(path, false);
-  const ReadingTrace beside = trace_reading(path, true);
-  std::remove(path.c_str());
   EXPECT_FALSE(alone.piped) << title;
-  EXPECT_TRUE(beside.piped) << title;
-  expect_same_steps(title, alone, beside);
+  for (UnsplitHandOver hand_over : {UnsplitHandOver::while_caller_waits, UnsplitHandOver::always,
+                                    UnsplitHandOver::never}) {
+    const ReadingTrace beside = trace_reading(path, true, true, hand_over);
+    const std::string case_title = title + ", hand-over " + std::to_string(int(hand_over));
+    EXPECT_TRUE(beside.piped) << case_title;
+    expect_same_steps(case_title, alone, beside);
+  }
+  std::remove(path.c_str());
 }
 
 // Lines of every kind the reader treats apart, in a random order: plain and
@@ -687,6 +694,9 @@ TEST(TokenReader, WireRecordsGiveTheSameTokens) {
     const ReadingTrace tokens = trace_reading(path, beside, false);
     expect_same_steps(beside ? "beside" : "alone", records, tokens);
   }
+  // Records the caller makes of lines handed over unsplit.
+  const ReadingTrace handed = trace_reading(path, true, true, UnsplitHandOver::always);
+  expect_same_steps("handed over unsplit", trace_reading(path, false, false), handed);
   // The first six are recognised, each valued as its tokens are.
   for (size_t index = 0; index < std::size(lines); ++index) {
     TokenReader reader;
