@@ -2,9 +2,9 @@
 // word at a time, its numbers valued as their digits are passed.
 #include "scan/wire_lines.h"
 
-#include <bit>
 #include <cstring>
 
+#include "base/decimal_digits.h"
 #include "scan/ascii_case.h"
 #include "scan/char_classes.h"
 #include "scan/token_kinds.h"
@@ -27,27 +27,6 @@ inline bool take_text(const char*& at, const char* line_end, const char (&text)[
   if (static_cast<size_t>(line_end - at) < length || !same_bytes(at, text, length)) return false;
   at += length;
   return true;
-}
-
-// The number of digits the eight bytes at `at` begin with (8 when all are
-// digits), and in `value` the number they make. Bytes past the first
-// non-digit do not matter: carries and borrows only run towards them.
-inline size_t leading_digits(const char* at, uint32_t& value) {
-  uint64_t bytes;
-  std::memcpy(&bytes, at, 8);
-  const uint64_t digits = bytes - 0x3030303030303030u;
-  const uint64_t beyond = ((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u;
-  const size_t count = beyond == 0 ? 8 : static_cast<size_t>(std::countr_zero(beyond)) / 8;
-  if (count == 0) return 0;
-  // The digits moved to the top, zeros before them, then valued in pairs,
-  // fours and the eight at once.
-  uint64_t top = digits << (64 - 8 * count);
-  top = top * 10 + (top >> 8);
-  top = (((top & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-         (((top >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-        32;
-  value = static_cast<uint32_t>(top);
-  return count;
 }
 
 // Takes a minus sign or none and one to nine digits, valued as the token of

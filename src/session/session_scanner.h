@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/decimal_digits.h"
 #include "scan/ascii_case.h"
 #include "session/session_records.h"
 
@@ -153,10 +154,26 @@ inline bool next_plain_whole_number(SessionScanner& scanner, double& value) {
   if (text[at] == '-' || text[at] == '+') ++at;
   const size_t digits_from = at;
   int64_t whole = 0;
-  while (at < size && ascii_is_digit(text[at])) {
-    if (at - digits_from == 15) return false;
-    whole = whole * 10 + (text[at] - '0');
-    ++at;
+  if (size - at >= 16) {
+    // Eight digits at a time: a second eight would make more than 15.
+    uint32_t part = 0;
+    size_t count = leading_digits(text + at, part);
+    whole = part;
+    at += count;
+    if (count == 8) {
+      count = leading_digits(text + at, part);
+      if (count == 8) return false;
+      static constexpr int64_t powers_of_ten[8] = {1, 10, 100, 1000, 10000, 100000, 1000000,
+                                                   10000000};
+      whole = whole * powers_of_ten[count] + part;
+      at += count;
+    }
+  } else {
+    while (at < size && ascii_is_digit(text[at])) {
+      if (at - digits_from == 15) return false;
+      whole = whole * 10 + (text[at] - '0');
+      ++at;
+    }
   }
   if (at == digits_from) return false;
   if (at < size && session_char_kind(text[at]) == session_char_other) return false;

@@ -291,6 +291,27 @@ TEST(SessionReader, ReadsWholeNumbersOfEveryLengthAndSign) {
   EXPECT_TRUE(std::signbit(items[0].coordinates[1]));
   EXPECT_EQ((std::vector<double>{-3, 4}), numbers_of(items[1]));
   EXPECT_EQ((std::vector<double>{12, 5}), numbers_of(items[2]));
+  // Every length of one to fifteen digits, with and without a sign, each
+  // followed by a blank or a line end: the last ones lie too near the end of
+  // the text to be looked at eight bytes at a time.
+  std::string coordinates;
+  std::vector<double> expected;
+  const char* const afters[] = {" ", "\n", "\t", "\r\n"};
+  for (int length = 1; length <= 15; ++length) {
+    std::string digits;
+    for (int at = 0; at < length; ++at)
+      digits.push_back(static_cast<char>('0' + (at * 7 + length) % 10));
+    for (const char* sign : {"", "-", "+"}) {
+      coordinates += std::string(sign) + digits + afters[expected.size() % 4];
+      const double value = std::stod(digits);
+      expected.push_back(*sign == '-' ? -value : value);
+    }
+  }
+  coordinates += "7";
+  expected.push_back(7);
+  const TextRead lengths = read_text(with_net("(wire (path Top 1 " + coordinates + "))"));
+  ASSERT_EQ(lengths.status, 0) << lengths.console;
+  EXPECT_EQ(expected, numbers_of(lengths.session.nets[0].items[0]));
 }
 
 TEST(SessionReader, PlacesAWordAfterNumbersOnLinesOfTheirOwn) {
