@@ -554,17 +554,60 @@ int16_t read_item_tail(ReadState& state, std::string& type, bool is_wire) {
   }
 }
 
-int16_t read_wire(ReadState& state, const SessionToken&) {
-  enter(state, "wire");
+// The figure routers write for nearly every wire, "(path LAYER WIDTH X Y
+// ...)" with a plain layer name and whole numbers alone, read in one pass.
+// False, with nothing read, for any other form, which read_figure then reads
+// and judges.
+bool read_usual_path(ReadState& state, SessionItem& item, uint32_t& count) {
+  SessionScanner& scanner = state.scanner;
+  const SessionScanner before = scanner;
+  std::vector<double>& store = state.session.numbers;
+  const size_t first = store.size();
+  const auto not_usual = [&] {
+    scanner = before;
+    store.resize(first);
+    return false;
+  };
+  const SessionToken open = next_session_token(scanner);
+  if (open.kind != session_token_open) return not_usual();
+  const SessionToken figure = next_session_token(scanner);
+  if (figure.kind != session_token_word || figure.value != "path") return not_usual();
+  const SessionToken layer = next_session_token(scanner);
+  double width = 0.0;
+  if (layer.kind != session_token_word || !next_plain_whole_number(scanner, width))
+    return not_usual();
+  double value = 0.0;
+  while (store.size() - first < UINT32_MAX && next_plain_whole_number(scanner, value))
+    store.push_back(value);
+  if (next_session_token(scanner).kind != session_token_close || (store.size() - first) % 2 != 0)
+    return not_usual();
+  state.last_open_line = open.place.line;
+  item.kind = item_wire;
+  item.place = figure.place;
+  item.figure = figure_path;
+  item.figure_word = kept_word(state, figure.value, state.last_figure);
+  item.layer = kept_word(state, layer.value, state.last_layer);
+  item.width = width;
+  count = static_cast<uint32_t>(store.size() - first);
+  return true;
+}
+
+// The wire's figure, in its usual form or any other.
+int16_t read_wire_figure(ReadState& state, SessionItem& item, uint32_t& count) {
+  if (read_usual_path(state, item, count)) return 0;
   SessionToken figure;
   bool closed = false;
   if (next_item(state, figure, closed) != 0) return 1;
   if (closed || equals_ignore_case(figure.value, "type"))
     return fail(state, figure.place, reason_no_figure);
+  return read_figure(state, figure, item, count);
+}
+
+int16_t read_wire(ReadState& state, const SessionToken&) {
+  enter(state, "wire");
   SessionItem item;
   uint32_t count = 0;
-  if (read_figure(state, figure, item, count) != 0 ||
-      read_item_tail(state, item.type, true) != 0)
+  if (read_wire_figure(state, item, count) != 0 || read_item_tail(state, item.type, true) != 0)
     return 1;
   state.session.nets.back().items.push_back(std::move(item));
   state.coordinate_counts.push_back(count);

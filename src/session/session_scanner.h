@@ -3,6 +3,7 @@
 // string is one token. Every token knows its physical line and byte column.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -92,8 +93,17 @@ inline uint8_t session_char_kind(char c) {
   return session_char_kinds.of[static_cast<unsigned char>(c)];
 }
 
-// Passes over blanks and line ends, counting the lines. The indentation of
-// a session's lines is taken eight blanks at a time.
+// How many of the eight bytes at `at` are spaces before the first that is
+// not one.
+inline size_t leading_spaces(const char* at) {
+  uint64_t bytes;
+  std::memcpy(&bytes, at, 8);
+  const uint64_t others = bytes ^ 0x2020202020202020u;  // a zero byte for each space
+  return others == 0 ? 8 : static_cast<size_t>(std::countr_zero(others)) / 8;
+}
+
+// Passes over blanks and line ends, counting the lines. The spaces of a
+// session's indentation are taken eight bytes at a time.
 inline void skip_session_blanks(SessionScanner& scanner) {
   const char* const text = scanner.text.data();
   const size_t size = scanner.text.size();
@@ -101,9 +111,12 @@ inline void skip_session_blanks(SessionScanner& scanner) {
   while (at < size) {
     const uint8_t kind = session_char_kind(text[at]);
     if (kind == session_char_blank) {
-      static constexpr char eight_blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
       ++at;
-      while (size - at >= 8 && std::memcmp(text + at, eight_blanks, 8) == 0) at += 8;
+      while (size - at >= 8) {
+        const size_t spaces = leading_spaces(text + at);
+        at += spaces;
+        if (spaces < 8) break;
+      }
     } else if (kind == session_char_line_feed) {
       scanner.line++;
       ++at;
