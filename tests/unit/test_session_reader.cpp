@@ -169,6 +169,34 @@ TEST(SessionReader, ReadsTheItemsOfANet) {
   EXPECT_EQ((std::vector<double>{7, 8}), numbers_of(items[4]));
 }
 
+// The usual path and its near misses, which are read the long way, give the
+// same item, at the same place.
+TEST(SessionReader, ReadsAPathAlikeInEveryForm) {
+  const std::string forms[] = {
+      "(path Top 8 1 2\n 3 4)",  "(PATH Top 8 1 2\n 3 4)",      "(path \"Top\" 8 1 2\n 3 4)",
+      "(path Top 8.0 1 2\n 3 4)", "(path Top 8 1.0 2\n 3 4e0)", "(path Top 8 1 2\n (x) 3 4)",
+      "(path Top 8 1 2\n 3 4 )",  "( path Top 8 1 2\n 3 4)",
+  };
+  for (const std::string& form : forms) {
+    SCOPED_TRACE(form);
+    const std::string text = with_net("(wire " + form + " (type fix))");
+    const TextRead r = read_text(text);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const SessionItem& item = r.session.nets[0].items.at(0);
+    EXPECT_EQ(item.figure, figure_path);
+    EXPECT_EQ(item.layer, "Top");
+    EXPECT_EQ(item.width, 8);
+    EXPECT_EQ((std::vector<double>{1, 2, 3, 4}), numbers_of(item));
+    EXPECT_EQ(item.type, "fix");
+    EXPECT_EQ(item.place.line, 1);
+    const size_t word = text.find(form) + (form[1] == ' ' ? 2 : 1);
+    EXPECT_EQ(item.place.column, static_cast<int32_t>(word + 1));
+  }
+  // An odd count is still reported.
+  const TextRead odd = read_text(with_net("(wire (path Top 8 1 2 3))"));
+  EXPECT_EQ(odd.status, 1);
+}
+
 TEST(SessionReader, CountsPinSwapsAndSkipsUnknownLists) {
   const TextRead r = read_text(
       "(session s (history (x (y \")\"))) (stuff (string_quote \")) (string_quote \")"
