@@ -19,6 +19,17 @@ inline constexpr std::array<char, 200> digit_pairs = [] {
   return pairs;
 }();
 
+// 10^0 to 10^19, every power of ten a 64-bit unsigned integer holds.
+inline constexpr std::array<uint64_t, 20> powers_of_ten = [] {
+  std::array<uint64_t, 20> powers{};
+  uint64_t power = 1;
+  for (uint64_t& slot : powers) {
+    slot = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
 // How many decimal digits the magnitude has (one for zero).
 template <class Unsigned>
 inline int decimal_digit_count(Unsigned magnitude) {

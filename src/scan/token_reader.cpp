@@ -552,14 +552,31 @@ bool take_next_batch(TokenReader& reader, ReadPipe& pipe) {
   return true;
 }
 
-// Points the reader at a line the reading thread split.
-bool show_piped_line(TokenReader& reader, const LineBatch& batch, const PipedLine& line) {
+// Splits a line the reading thread handed over unsplit into the caller's own
+// token table, as a reader on its own splits it. The reading thread has made
+// sure it holds no stop byte, so the splitting cannot fail.
+void split_handed_line(TokenReader& reader, LineBatch& batch, const PipedLine& line) {
+  reader.token_base = 0;
+  split_block_line(reader, batch.bytes.data() + line.token_begin,
+                   static_cast<size_t>(line.unsplit_length));
+  reader.line_tokens = reader.token_table.data();
+  if (reader.line_has_wire) show_wire_line(reader, reader.line_wire, &reader.line_wire + 1);
+}
+
+// Points the reader at a line of the batch: at its tokens there, or at those
+// split here of a line handed over unsplit. False for a handed-over line that
+// holds no token (blanks alone).
+bool show_piped_line(TokenReader& reader, LineBatch& batch, const PipedLine& line) {
   reader.line_number = line.line_number;
   reader.line_is_logical = line.logical >= 0;
   reader.line_offset = line.line_offset;
-  reader.line_tokens = batch.tokens.data() + line.token_begin;
   reader.segments = batch.segments.data();
   reader.segment_count = 0;
+  if (line.unsplit_length >= 0) {
+    split_handed_line(reader, batch, line);
+    return reader.token_count > 0;
+  }
+  reader.line_tokens = batch.tokens.data() + line.token_begin;
   if (line.logical >= 0) {
     const LogicalLine& logical = batch.logical_lines[static_cast<size_t>(line.logical)];
     reader.segments += logical.segment_begin;
@@ -572,16 +589,6 @@ bool show_piped_line(TokenReader& reader, const LineBatch& batch, const PipedLin
   return true;
 }
 
-// Splits a line the reading thread handed over unsplit into the caller's own
-// token table, as a reader on its own splits it.
-void split_handed_line(TokenReader& reader, LineBatch& batch, const PipedLine& line) {
-  reader.token_base = 0;
-  split_block_line(reader, batch.bytes.data() + line.token_begin,
-                   static_cast<size_t>(line.unsplit_length));
-  reader.line_tokens = reader.token_table.data();
-  if (reader.line_has_wire) show_wire_line(reader, reader.line_wire, &reader.line_wire + 1);
-}
-
 // read_token_line over the batches of the pipe.
 bool take_piped_line(TokenReader& reader) {
   ReadPipe& pipe = *reader.pipe;
@@ -592,16 +599,7 @@ bool take_piped_line(TokenReader& reader) {
   for (;;) {
     while (pipe.next_line == pipe.lines_end)
       if (!take_next_batch(reader, pipe)) return false;
-    const PipedLine& line = *pipe.next_line++;
-    if (line.unsplit_length < 0) return show_piped_line(reader, *pipe.taken, line);
-    reader.line_number = line.line_number;
-    reader.line_is_logical = false;
-    reader.line_offset = line.line_offset;
-    reader.segments = nullptr;
-    reader.segment_count = 0;
-    split_handed_line(reader, *pipe.taken, line);
-    // A line of blanks alone holds no token: the next is taken.
-    if (reader.token_count > 0) return true;
+    if (show_piped_line(reader, *pipe.taken, *pipe.next_line++)) return true;
   }
 }
 

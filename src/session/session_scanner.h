@@ -96,9 +96,7 @@ inline uint8_t session_char_kind(char c) {
 // How many of the eight bytes at `at` are spaces before the first that is
 // not one.
 inline size_t leading_spaces(const char* at) {
-  uint64_t bytes;
-  std::memcpy(&bytes, at, 8);
-  const uint64_t others = bytes ^ 0x2020202020202020u;  // a zero byte for each space
+  const uint64_t others = word_at(at) ^ 0x2020202020202020u;  // a zero byte for each space
   return others == 0 ? 8 : static_cast<size_t>(std::countr_zero(others)) / 8;
 }
 
@@ -176,9 +174,7 @@ inline bool next_plain_whole_number(SessionScanner& scanner, double& value) {
     if (count == 8) {
       count = leading_digits(text + at, part);
       if (count == 8) return false;
-      static constexpr int64_t powers_of_ten[8] = {1, 10, 100, 1000, 10000, 100000, 1000000,
-                                                   10000000};
-      whole = whole * powers_of_ten[count] + part;
+      whole = whole * static_cast<int64_t>(powers_of_ten[count]) + part;
       at += count;
     }
   } else {

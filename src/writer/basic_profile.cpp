@@ -127,16 +127,6 @@ constexpr int short_path_decimals = 11;
 constexpr double whole_limit = 1e15;
 constexpr int short_path_whole_exponent = 39;
 
-constexpr std::array<uint64_t, short_path_decimals + 1> powers_of_ten = [] {
-  std::array<uint64_t, short_path_decimals + 1> powers{};
-  uint64_t power = 1;
-  for (uint64_t& slot : powers) {
-    slot = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
 // The value rounded to `decimals` decimals as a count of 10^-decimals steps:
 // the exact binary value scaled, then rounded to the nearest step, a tie to
 // the even step, as "%.*f" rounds. `mantissa` times 2^-shift is the value's
